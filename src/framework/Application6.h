@@ -1,0 +1,83 @@
+#pragma once
+// The framework base of the full-screen program: window, display device,
+// frame clock, message and frame loop, and the hooks a screensaver fills.
+#include <cstdint>
+#include <memory>
+
+#include "platform/Platform.h"
+
+class CApplication6 {
+public:
+    explicit CApplication6(Platform& platform);
+    virtual ~CApplication6() = default;
+    CApplication6(const CApplication6&) = delete;
+    CApplication6& operator=(const CApplication6&) = delete;
+
+    virtual void Log(const char* text);
+    virtual HRESULT OneTimeSceneInit() { return 0; }
+    virtual HRESULT InitDeviceObjects() { return 0; }
+    virtual HRESULT RestoreDeviceObjects() { return 0; }
+    virtual HRESULT DeleteDeviceObjects() { return 0; }
+    virtual HRESULT FinalCleanup() { return 0; }
+    virtual HRESULT ProcessFrame() { return 0; }
+    virtual LRESULT MsgProc(WindowHandle window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+
+    void Run(InstanceHandle instance);
+    HRESULT UpdateTiming();
+
+    HRESULT InitDevice();
+    HRESULT RestoreDevice();
+    HRESULT DeleteDevice();
+    HRESULT PresentFrame();
+    void LogDisplayError(HRESULT code);
+
+    // The window procedure registered for the application's window class.
+    static LRESULT AppWndProc(WindowSystem& windows, WindowHandle window, std::uint32_t message, WPARAM wParam,
+                              LPARAM lParam);
+
+protected:
+    Platform& platform;
+
+public:
+    InstanceHandle instance = 0;
+    WindowHandle window = 0;
+    bool active = false;
+    bool closeRequested = false;
+    bool deviceReady = false;
+    bool fatalError = false;
+    std::unique_ptr<Display> directDraw;
+    std::unique_ptr<Display4> directDraw4;
+    std::unique_ptr<Surface> primarySurface;
+    std::unique_ptr<Surface> backBuffer;
+    std::unique_ptr<Surface> zBuffer;
+    std::unique_ptr<Direct3D> direct3D;
+    std::unique_ptr<Device3D> device;
+    std::unique_ptr<Viewport> viewport;
+    std::int32_t mouseX = 0;
+    std::int32_t mouseY = 0;
+    std::int32_t width = 800;
+    std::int32_t height = 600;
+    std::int32_t colorDepth = 32;
+    std::int32_t stencilDepth = 0;
+    std::int32_t windowLeft = 0;
+    std::int32_t windowTop = 0;
+    std::int32_t windowRight = 0;
+    std::int32_t windowBottom = 0;
+    bool clockStarted = false;
+    std::int64_t counterFrequency = 0;
+    std::uint32_t lastTick = 0;
+    std::int64_t lastCount = 0;
+    double timeNow = 0.0;
+    double frameTime = 0.0;
+
+private:
+    void RunFrameLoop();
+    void ReleaseDirectDraw();
+};
+
+// The explaining sentence of a display result code, or null when the code has none.
+const char* DisplayErrorText(HRESULT code);
+
+// The z-buffer selection callback: context is the z-buffer description's
+// pixel format, whose stencil bit depth holds the requested stencil depth.
+bool SelectZBufferFormat(const PixelFormat& format, void* context);

@@ -1,0 +1,178 @@
+#include "framework/Application6.h"
+
+namespace {
+// Logs the step's own message, then the sentence that explains the code.
+HRESULT Failed(CApplication6& app, const char* message, HRESULT code) {
+    app.Log(message);
+    app.LogDisplayError(code);
+    return code;
+}
+}  // namespace
+
+bool SelectZBufferFormat(const PixelFormat& format, void* context) {
+    auto* chosen = static_cast<PixelFormat*>(context);
+    if ((format.flags & DDPF_ZBUFFER) == 0 || format.ZBufferBitDepth() < 16) return true;
+    const std::uint32_t wantedStencil = chosen->StencilBitDepth();
+    const bool hasStencil = (format.flags & DDPF_STENCILBUFFER) != 0;
+    const bool acceptable =
+        wantedStencil == 0 ? !hasStencil : (hasStencil && format.StencilBitDepth() >= wantedStencil);
+    if (!acceptable) return true;
+    *chosen = format;
+    return false;
+}
+
+HRESULT CApplication6::InitDevice() {
+    Log("> Device initializing...");
+    deviceReady = false;
+
+    WindowCreate create;
+    create.className = "DX6APP";
+    create.title = "DirectX6 Application";
+    create.topMost = true;
+    create.popup = true;
+    create.x = 0;
+    create.y = 0;
+    create.width = width;
+    create.height = height;
+    create.createParam = this;
+    window = platform.windows.CreateWindow(create);
+
+    HRESULT hr = directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't set cooperative level", hr);
+
+    hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                    static_cast<std::uint32_t>(colorDepth));
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't set display mode", hr);
+
+    SurfaceDesc primaryDesc;
+    primaryDesc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    primaryDesc.backBufferCount = 1;
+    primaryDesc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+    hr = directDraw4->CreateSurface(primaryDesc, &primarySurface);
+    if (FAILED(hr)) return Failed(*this, "ERROR: while primary device creating", hr);
+
+    hr = primarySurface->GetAttachedSurface(DDSCAPS_BACKBUFFER, &backBuffer);
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't get attached surface", hr);
+
+    hr = directDraw4->QueryDirect3D(&direct3D);
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't query IDirect3D2 interface", hr);
+
+    SurfaceDesc zDesc;
+    zDesc.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+    zDesc.height = static_cast<std::uint32_t>(height);
+    zDesc.width = static_cast<std::uint32_t>(width);
+    zDesc.caps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
+    zDesc.pixelFormat.redMask = static_cast<std::uint32_t>(stencilDepth);  // the stencil depth slot
+    direct3D->EnumZBufferFormats(&SelectZBufferFormat, &zDesc.pixelFormat);
+    if (zDesc.pixelFormat.size == 0) {
+        Log("ERROR: can't enumerate Z-Buffer formats");
+        return DDERR_EXCEPTION;
+    }
+
+    hr = directDraw4->CreateSurface(zDesc, &zBuffer);
+    if (FAILED(hr)) return Failed(*this, "ERROR: while creating Z-Buffer surface", hr);
+
+    hr = backBuffer->AddAttachedSurface(zBuffer.get());
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't add attached surface (Z-Buffer)", hr);
+
+    hr = direct3D->CreateDevice(backBuffer.get(), &device);
+    if (FAILED(hr)) return Failed(*this, "ERROR: while creating Direct3D device", hr);
+
+    hr = direct3D->CreateViewport(&viewport);
+    if (FAILED(hr)) return Failed(*this, "ERROR: while creating viewport", hr);
+
+    hr = device->AddViewport(viewport.get());
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't add viewport", hr);
+
+    ViewportDesc geometry;
+    geometry.width = static_cast<std::uint32_t>(width);
+    geometry.height = static_cast<std::uint32_t>(height);
+    geometry.clipX = -1.0f;
+    geometry.clipY = 1.0f;
+    geometry.clipWidth = 2.0f;
+    geometry.clipHeight = 2.0f;
+    geometry.minZ = 0.0f;
+    geometry.maxZ = 1.0f;
+    hr = viewport->SetViewport2(geometry);
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't set viewport (Viewport)", hr);
+
+    hr = device->SetCurrentViewport(viewport.get());
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't set current viewport (D3D device)", hr);
+
+    deviceReady = true;
+    Point cursor;
+    platform.windows.GetCursorPos(&cursor);
+    mouseX = cursor.x - windowLeft;
+    mouseY = cursor.y - windowTop;
+    Log("> Device initializing... done");
+
+    try {
+        hr = InitDeviceObjects();
+    } catch (...) {
+        Log("EXCEPTION WHILE DEVICE OBJECTS INIT");
+        hr = E_OUTOFMEMORY;
+    }
+    clockStarted = false;
+    return hr;
+}
+
+HRESULT CApplication6::RestoreDevice() {
+    Log("> Device restoring...");
+    HRESULT hr = S_OK;
+    // The back buffer belongs to the primary's flipping chain and comes back with it.
+    if (primarySurface && primarySurface->IsLost() != 0) {
+        hr = primarySurface->Restore();
+        if (FAILED(hr)) return Failed(*this, "ERROR: can't restore Primary surface", hr);
+    }
+    if (zBuffer) {
+        hr = zBuffer->Restore();
+        if (FAILED(hr)) return Failed(*this, "ERROR: can't restore Z-Buffer surface", hr);
+    }
+    Log("> Device restoring... done");
+
+    try {
+        hr = RestoreDeviceObjects();
+    } catch (...) {
+        Log("EXCEPTION WHILE DEVICE OBJECTS RESTORING");
+        hr = E_OUTOFMEMORY;
+    }
+    clockStarted = false;
+    return hr;
+}
+
+HRESULT CApplication6::DeleteDevice() {
+    Log("> Device deleting...");
+    if (deviceReady) {
+        try {
+            DeleteDeviceObjects();
+        } catch (...) {
+            Log("EXCEPTION WHILE DEVICE OBJECTS DELETING");
+        }
+    } else {
+        Log("WARNING: Device not initialized. Trying to delete.");
+    }
+
+    if (directDraw) {
+        HRESULT hr = directDraw->RestoreDisplayMode();
+        if (FAILED(hr)) Failed(*this, "WARNING: can't restore display mode", hr);
+    }
+
+    viewport.reset();
+    device.reset();
+    zBuffer.reset();
+    backBuffer.reset();
+    primarySurface.reset();
+    direct3D.reset();
+
+    if (window != 0) platform.windows.DestroyWindow(window);
+    window = 0;
+    deviceReady = false;
+    Log("> Device deleting... done");
+    return 0;
+}
+
+HRESULT CApplication6::PresentFrame() {
+    HRESULT hr = primarySurface ? primarySurface->Flip(DDFLIP_WAIT) : DDERR_SURFACELOST;
+    if (FAILED(hr)) return Failed(*this, "ERROR: can't flip surfaces", hr);
+    return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The operating-system services the logic relies on: clocks, priority, the
+// single-instance guard, the registry stand-in, the module path, starting a
+// program, the platform family, the cursor show counter and file mapping.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A read-only view of a whole file; the bytes stay valid while it lives.
+class MappedFile {
+public:
+    virtual ~MappedFile() = default;
+    virtual const std::uint8_t* Data() const = 0;
+    virtual std::size_t Size() const = 0;
+};
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+enum class GuardResult {
+    Created,        // this process now holds the name
+    AlreadyExists,  // another running process holds it
+    Failed          // the guard could not be made; the caller carries on without it
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // The whole command line, program path first, as one text.
+    virtual std::string GetCommandLine() = 0;
+    virtual void SetIdlePriority() = 0;
+
+    // Milliseconds since an arbitrary start; wraps at 2^32.
+    virtual std::uint32_t GetTickCount() = 0;
+    // False when there is no high-resolution counter.
+    virtual bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond) = 0;
+    virtual bool QueryPerformanceCounter(std::int64_t* count) = 0;
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+
+    // One guard per process, held until released or until the process ends,
+    // however it ends.
+    virtual GuardResult CreateInstanceGuard(const char* name) = 0;
+    virtual void ReleaseInstanceGuard() = 0;
+
+    // A zero-terminated string value; false when the key or value is absent.
+    virtual bool ReadRegistryString(RegistryRoot root, const char* key, const char* valueName, std::string* value) = 0;
+    // A 32-bit value; false when absent.
+    virtual bool ReadRegistryDword(RegistryRoot root, const char* key, const char* valueName, std::uint32_t* value) = 0;
+
+    // Full path of the running program.
+    virtual std::string GetModuleFileName() = 0;
+    // Starts a program with no arguments, without a shell and without waiting.
+    virtual bool StartProcess(const std::string& path) = 0;
+    // True only on the platform family whose screensavers verify the
+    // password themselves; never on Linux.
+    virtual bool IsWin9xFamily() = 0;
+    // Raises (show) or lowers (hide) the cursor show counter; returns the new count.
+    virtual int ShowCursor(bool show) = 0;
+
+    // Opens the file for reading, creating it empty when missing, and maps the
+    // whole of it. Returns null when the file cannot be opened or mapped (an
+    // empty file cannot be mapped).
+    virtual std::unique_ptr<MappedFile> MapFile(const std::string& path) = 0;
+};

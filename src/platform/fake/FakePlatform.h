@@ -1,0 +1,18 @@
+#pragma once
+// The whole fake platform in one object, for tests and tools that drive time by hand.
+#include "platform/Platform.h"
+#include "platform/fake/CallLog.h"
+#include "platform/fake/FakeDisplay.h"
+#include "platform/fake/FakeSystem.h"
+#include "platform/fake/FakeWindowSystem.h"
+
+class FakePlatform {
+public:
+    FakePlatform() : system(log), windows(log), display(log), platform{system, windows, display} {}
+
+    CallLog log;
+    FakeSystem system;
+    FakeWindowSystem windows;
+    FakeDisplaySystem display;
+    Platform platform;
+};

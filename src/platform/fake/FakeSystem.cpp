@@ -1,0 +1,96 @@
+#include "platform/fake/FakeSystem.h"
+
+#include <cmath>
+
+namespace {
+class MemoryFile : public MappedFile {
+public:
+    explicit MemoryFile(const std::vector<std::uint8_t>& bytes) : bytes(bytes) {}
+    const std::uint8_t* Data() const override { return bytes.data(); }
+    std::size_t Size() const override { return bytes.size(); }
+
+private:
+    std::vector<std::uint8_t> bytes;
+};
+
+std::string RegistryPath(RegistryRoot root, const char* key, const char* valueName) {
+    return std::string(root == RegistryRoot::LocalMachine ? "HKLM\\" : "HKCU\\") + key + "\\" + valueName;
+}
+}  // namespace
+
+void FakeSystem::SetIdlePriority() {
+    idlePriority = true;
+    log.Record("SetIdlePriority");
+}
+
+bool FakeSystem::QueryPerformanceFrequency(std::int64_t* ticksPerSecond) {
+    if (!hasCounter) return false;
+    *ticksPerSecond = counterFrequency;
+    return true;
+}
+
+bool FakeSystem::QueryPerformanceCounter(std::int64_t* count) {
+    if (!hasCounter) return false;
+    *count = counter;
+    return true;
+}
+
+void FakeSystem::Sleep(std::uint32_t milliseconds) {
+    log.Record("Sleep " + std::to_string(milliseconds));
+    Advance(milliseconds);
+}
+
+void FakeSystem::Advance(double milliseconds) {
+    tick += static_cast<std::uint32_t>(std::llround(milliseconds));
+    counter += static_cast<std::int64_t>(std::llround(milliseconds * static_cast<double>(counterFrequency) / 1000.0));
+}
+
+GuardResult FakeSystem::CreateInstanceGuard(const char* name) {
+    log.Record(std::string("CreateInstanceGuard ") + name);
+    if (guardFails) return GuardResult::Failed;
+    if (guardHeldElsewhere) return GuardResult::AlreadyExists;
+    guardHeld = true;
+    return GuardResult::Created;
+}
+
+void FakeSystem::ReleaseInstanceGuard() {
+    log.Record("ReleaseInstanceGuard");
+    guardHeld = false;
+}
+
+bool FakeSystem::ReadRegistryString(RegistryRoot root, const char* key, const char* valueName, std::string* value) {
+    auto it = registryStrings.find(RegistryPath(root, key, valueName));
+    if (it == registryStrings.end()) return false;
+    *value = it->second;
+    return true;
+}
+
+bool FakeSystem::ReadRegistryDword(RegistryRoot root, const char* key, const char* valueName, std::uint32_t* value) {
+    auto it = registryDwords.find(RegistryPath(root, key, valueName));
+    if (it == registryDwords.end()) return false;
+    *value = it->second;
+    return true;
+}
+
+bool FakeSystem::StartProcess(const std::string& path) {
+    log.Record("StartProcess " + path);
+    startedProcesses.push_back(path);
+    return true;
+}
+
+int FakeSystem::ShowCursor(bool show) {
+    cursorCount += show ? 1 : -1;
+    log.Record(show ? "ShowCursor 1" : "ShowCursor 0");
+    return cursorCount;
+}
+
+std::unique_ptr<MappedFile> FakeSystem::MapFile(const std::string& path) {
+    log.Record("MapFile " + path);
+    auto it = files.find(path);
+    if (it == files.end()) {
+        files[path] = {};  // opening creates the file, as the real one does
+        return nullptr;
+    }
+    if (it->second.empty()) return nullptr;
+    return std::make_unique<MemoryFile>(it->second);
+}

@@ -1,0 +1,76 @@
+#include "shell/SaverShell.h"
+
+#include <limits>
+
+void CSaverShell::Init(System& system, InstanceHandle instance) {
+    system.SetIdlePriority();
+    moduleInstance = instance;
+    mode = ParseCommandLine(system.GetCommandLine().c_str());
+}
+
+SaverMode CSaverShell::ParseCommandLine(const char* text) {
+    windowNumber = 0;
+    const char* p = text;
+
+    if (*p == '"') {
+        ++p;
+        while (*p != '\0' && *p != '"') ++p;
+        if (*p == '"') ++p;
+    } else {
+        while (*p != '\0' && *p != ' ') ++p;
+        if (*p == ' ') ++p;
+    }
+
+    while (*p != '\0' && *p != '/' && *p != '-') ++p;
+    if (*p == '\0') return SaverMode::Run;
+    ++p;
+
+    SaverMode result;
+    switch (*p) {
+    case 'c': case 'C': result = SaverMode::Configure; break;
+    case 'p': case 'P': result = SaverMode::Preview; break;
+    case 'a': case 'A': result = SaverMode::ChangePassword; break;
+    case 't': case 'T': return SaverMode::LetterT;
+    case 'm': case 'M': return SaverMode::LetterM;
+    default: return SaverMode::Run;
+    }
+
+    ++p;
+    while (*p != '\0' && (*p < '0' || *p > '9')) ++p;
+    // Read as a 32-bit long conversion would: a run too long for the type
+    // saturates at its maximum.
+    std::int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) value = std::numeric_limits<std::int32_t>::max();
+    }
+    windowNumber = static_cast<std::int32_t>(value);
+    return result;
+}
+
+std::string GetInstallFolder(System& system) {
+    std::string folder;
+    if (system.ReadRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\VaskDesign\\Hollowmere", "InstallPath",
+                                  &folder)) {
+        // The value was read into a 1000-byte buffer.
+        if (folder.size() > 999) folder.resize(999);
+        folder = folder.c_str();
+    } else {
+        folder.clear();
+    }
+    if (!folder.empty()) return folder;
+
+    std::string path = system.GetModuleFileName();
+    if (path.size() > 255) path.resize(255);  // the module path buffer holds 256 bytes
+    std::string drive;
+    std::size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        drive = path.substr(0, 2);
+        start = 2;
+    }
+    const std::size_t lastSeparator = path.find_last_of("/\\");
+    std::string directory;
+    if (lastSeparator != std::string::npos && lastSeparator >= start)
+        directory = path.substr(start, lastSeparator - start + 1);
+    return drive + directory;
+}

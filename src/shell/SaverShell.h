@@ -1,0 +1,32 @@
+#pragma once
+// The command line, run mode and installation folder of the screensaver.
+#include <cstdint>
+#include <string>
+
+#include "platform/Messages.h"
+#include "platform/System.h"
+
+enum class SaverMode : std::int32_t {
+    Configure = 0,
+    Preview = 1,
+    Run = 2,
+    LetterT = 3,
+    ChangePassword = 4,
+    LetterM = 5,
+};
+
+class CSaverShell {
+public:
+    // Lowers the thread to idle priority and reads the run mode from the
+    // process's command line.
+    void Init(System& system, InstanceHandle moduleInstance);
+    SaverMode ParseCommandLine(const char* commandLine);
+
+    std::int32_t windowNumber = 0;
+    InstanceHandle moduleInstance = 0;
+    SaverMode mode = SaverMode::Configure;
+};
+
+// The installation folder, always ending with a path separator: the registry
+// value when there is one, else the folder of the running program.
+std::string GetInstallFolder(System& system);
