@@ -31,6 +31,6 @@ void AttachLogSink() {
 int main(int argc, char** argv) {
     AttachLogSink();
     RealPlatform real(argc, argv);
-    Platform platform = real.GetPlatform();
+    Platform platform = real.platform();
     return SaverMain(platform, 1);
 }

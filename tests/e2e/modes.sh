@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The program's run modes as a screensaver host starts them.
+# Usage: modes.sh HOLLOWMERE HMPACK TEST_HELPER
+set -u
+hollowmere=$1
+helper=$3
+work=$(mktemp -d)
+trap 'exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+
+# A private copy of the program, so its folder is the installation folder.
+mkdir -p "$work/app" "$work/run"
+cp "$hollowmere" "$work/app/hollowmere"
+export XDG_RUNTIME_DIR="$work/run"
+export HOLLOWMERE_LOG=stderr
+
+# Modes without an action end at once, silently, touching nothing.
+for switch in /t "/a 1234" /m -T; do
+    out=$(cd "$work" && timeout 10 "$work/app/hollowmere" $switch 2>&1)
+    code=$?
+    check "$switch exits 0" test "$code" -eq 0
+    check "$switch says nothing" test -z "$out"
+done
+check "no archive was opened" test ! -e "$work/app/resource.dat"
+
+# /c starts settings.dat from the installation folder, without a shell.
+cat > "$work/app/settings.dat" <<'SCRIPT'
+#!/bin/sh
+echo "$0" > "$(dirname "$0")/editor-started"
+SCRIPT
+chmod +x "$work/app/settings.dat"
+timeout 10 "$work/app/hollowmere" /c:1234
+check "/c exits 0" test $? -eq 0
+for _ in $(seq 1 100); do [ -s "$work/app/editor-started" ] && break; sleep 0.1; done
+check "/c started the editor" test -s "$work/app/editor-started"
+
+# With no display at all, a run ends cleanly and says why.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$work/app/hollowmere" /s 2>&1)
+code=$?
+check "/s without a display exits 0" test "$code" -eq 0
+check "/s without a display explains itself" test -n "$out"
+
+# While another full-screen instance holds the guard, /s ends at once, silently.
+exec 3> >("$helper" guard "$work/run" Mutex_Vasksaver > "$work/guard.out")
+for _ in $(seq 1 100); do [ -s "$work/guard.out" ] && break; sleep 0.1; done
+check "the first instance holds the guard" grep -qx created "$work/guard.out"
+out=$(env -u DISPLAY timeout 10 "$work/app/hollowmere" /s 2>&1)
+code=$?
+check "second /s exits 0" test "$code" -eq 0
+check "second /s does nothing" test -z "$out"
+exec 3>&-
+
+echo "modes: $passed passed, $failed failed"
+test "$failed" -eq 0
