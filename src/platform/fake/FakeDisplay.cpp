@@ -1,6 +1,10 @@
 #include "platform/fake/FakeDisplay.h"
 
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
+
+#include "platform/DisplayFormats.h"
 
 namespace {
 
@@ -20,10 +24,31 @@ protected:
     std::string role;
 };
 
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+std::string RectText(const Rect& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+           std::to_string(r.bottom);
+}
+
 class FakeSurface : public Surface, FakeObject {
 public:
     FakeSurface(FakeDisplayState& state, std::string role, const SurfaceDesc& desc)
-        : FakeObject(state, std::move(role)), desc(desc) {}
+        : FakeObject(state, std::move(role)), desc(desc) {
+        if (this->role == "plain" || this->role == "texture") {
+            const std::uint32_t bytes = desc.pixelFormat.bitCount == 0 ? 4 : (desc.pixelFormat.bitCount + 7) / 8;
+            pitch = static_cast<std::int32_t>(desc.width * bytes);
+            pixels.assign(static_cast<std::size_t>(desc.width) * desc.height * bytes, 0);
+        }
+    }
+    ~FakeSurface() override {
+        for (Surface*& bound : state.textures)
+            if (bound == this) bound = nullptr;
+    }
 
     HRESULT IsLost() override {
         state.log.Record("IsLost " + role);
@@ -44,11 +69,69 @@ public:
     HRESULT Flip(std::uint32_t flags) override { return Call("Flip", std::to_string(flags)); }
     HRESULT GetSurfaceDesc(SurfaceDesc* out) override {
         *out = desc;
+        if (role == "primary" || role == "backbuffer") {
+            out->flags |= DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+            out->width = state.modeWidth;
+            out->height = state.modeHeight;
+            out->pixelFormat = BackBufferPixelFormat(state.modeBits);
+        } else if (!pixels.empty()) {
+            out->flags |= DDSD_PITCH;
+            out->pitch = pitch;
+        }
         return S_OK;
     }
+    HRESULT Lock(const Rect* rect, SurfaceDesc* out, std::uint32_t flags) override {
+        HRESULT hr = Call("Lock", role + " " + Hex(flags));
+        if (FAILED(hr)) return hr;
+        if (pixels.empty()) return E_NOTIMPL;
+        if (locked) return DDERR_SURFACEBUSY;
+        std::size_t offset = 0;
+        if (rect != nullptr) {
+            if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<std::int32_t>(desc.width) ||
+                rect->bottom > static_cast<std::int32_t>(desc.height) || rect->left >= rect->right ||
+                rect->top >= rect->bottom)
+                return DDERR_INVALIDRECT;
+            offset = static_cast<std::size_t>(rect->top) * static_cast<std::size_t>(pitch) +
+                     static_cast<std::size_t>(rect->left) * (static_cast<std::size_t>(pitch) / desc.width);
+        }
+        GetSurfaceDesc(out);
+        out->surface = pixels.data() + offset;
+        locked = true;
+        return S_OK;
+    }
+    HRESULT Unlock(const Rect*) override {
+        HRESULT hr = Call("Unlock", role);
+        if (FAILED(hr)) return hr;
+        if (!locked) return DDERR_NOTLOCKED;
+        locked = false;
+        return S_OK;
+    }
+    HRESULT Blt(const Rect* destRect, Surface* source, const Rect* sourceRect, std::uint32_t flags) override {
+        auto* from = dynamic_cast<FakeSurface*>(source);
+        SurfaceDesc target;
+        GetSurfaceDesc(&target);
+        Rect dest = destRect != nullptr ? *destRect
+                                        : Rect{0, 0, static_cast<std::int32_t>(target.width),
+                                               static_cast<std::int32_t>(target.height)};
+        Rect src;
+        if (sourceRect != nullptr) {
+            src = *sourceRect;
+        } else if (from != nullptr) {
+            SurfaceDesc sourceDesc;
+            from->GetSurfaceDesc(&sourceDesc);
+            src = Rect{0, 0, static_cast<std::int32_t>(sourceDesc.width), static_cast<std::int32_t>(sourceDesc.height)};
+        }
+        return Call("Blt", role + " " + (from != nullptr ? from->role : std::string("none")) + " " +
+                               RectText(dest) + " " + RectText(src) + " " + Hex(flags));
+    }
+
+    const std::vector<std::uint8_t>* Pixels() const { return pixels.empty() ? nullptr : &pixels; }
 
 private:
     SurfaceDesc desc;
+    std::vector<std::uint8_t> pixels;
+    std::int32_t pitch = 0;
+    bool locked = false;
 };
 
 class FakeViewport : public Viewport, FakeObject {
@@ -58,13 +141,157 @@ public:
         state.lastViewport = desc;
         return Call("SetViewport2", std::to_string(desc.width) + " " + std::to_string(desc.height));
     }
+    HRESULT Clear2(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, std::uint32_t color, float z,
+                   std::uint32_t) override {
+        std::string detail = std::to_string(rectCount);
+        for (std::uint32_t i = 0; i < rectCount && rects != nullptr; ++i) detail += " " + RectText(rects[i]);
+        char depth[32];
+        std::snprintf(depth, sizeof depth, "%g", z);
+        return Call("Clear2", detail + " " + Hex(flags) + " " + Hex(color) + " " + depth);
+    }
 };
+
+std::string RoleOfSurface(Surface* surface);
 
 class FakeDevice3D : public Device3D, FakeObject {
 public:
-    explicit FakeDevice3D(FakeDisplayState& state) : FakeObject(state, "device") {}
+    explicit FakeDevice3D(FakeDisplayState& state) : FakeObject(state, "device") {
+        state.renderStates.clear();
+        for (D3DRENDERSTATETYPE s : {D3DRENDERSTATE_ZENABLE, D3DRENDERSTATE_ZWRITEENABLE, D3DRENDERSTATE_SRCBLEND,
+                                     D3DRENDERSTATE_DESTBLEND, D3DRENDERSTATE_CULLMODE, D3DRENDERSTATE_ZFUNC,
+                                     D3DRENDERSTATE_ALPHABLENDENABLE, D3DRENDERSTATE_TEXTUREFACTOR})
+            state.renderStates[s] = DefaultRenderState(s);
+        state.stageStates.clear();
+        for (std::uint32_t stage = 0; stage < kTextureStages; ++stage)
+            for (std::uint32_t type = 1; type <= kLastTextureStageState; ++type)
+                state.stageStates[{stage, type}] = DefaultTextureStageState(stage, type);
+        state.textures.fill(nullptr);
+        state.transforms.fill(IdentityMatrix());
+        state.inScene = false;
+    }
     HRESULT AddViewport(Viewport*) override { return Call("AddViewport"); }
     HRESULT SetCurrentViewport(Viewport*) override { return Call("SetCurrentViewport"); }
+
+    HRESULT BeginScene() override {
+        HRESULT hr = Call("BeginScene");
+        if (SUCCEEDED(hr)) state.inScene = true;
+        return hr;
+    }
+    HRESULT EndScene() override {
+        HRESULT hr = Call("EndScene");
+        if (SUCCEEDED(hr)) state.inScene = false;
+        return hr;
+    }
+    HRESULT SetRenderState(D3DRENDERSTATETYPE type, std::uint32_t value) override {
+        HRESULT hr = Call("SetRenderState", std::to_string(type) + " " + std::to_string(value));
+        if (SUCCEEDED(hr)) state.renderStates[type] = value;
+        return hr;
+    }
+    HRESULT GetRenderState(D3DRENDERSTATETYPE type, std::uint32_t* value) override {
+        auto found = state.renderStates.find(type);
+        *value = found == state.renderStates.end() ? 0 : found->second;
+        return S_OK;
+    }
+    HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override {
+        HRESULT hr = Call("SetTextureStageState",
+                          std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
+        if (FAILED(hr)) return hr;
+        if (stage >= kTextureStages) return E_INVALIDARG;
+        state.stageStates[{stage, type}] = value;
+        return S_OK;
+    }
+    HRESULT GetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t* value) override {
+        auto found = state.stageStates.find({stage, type});
+        *value = found == state.stageStates.end() ? 0 : found->second;
+        return stage < kTextureStages ? S_OK : E_INVALIDARG;
+    }
+    HRESULT SetTexture(std::uint32_t stage, Surface* texture) override {
+        HRESULT hr = Call("SetTexture", std::to_string(stage) + " " + RoleOfSurface(texture));
+        if (FAILED(hr)) return hr;
+        if (stage >= kTextureStages) return E_INVALIDARG;
+        state.textures[stage] = texture;
+        return S_OK;
+    }
+    HRESULT GetTexture(std::uint32_t stage, Surface** texture) override {
+        if (stage >= kTextureStages) return E_INVALIDARG;
+        *texture = state.textures[stage];
+        return S_OK;
+    }
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX& matrix) override {
+        HRESULT hr = Call("SetTransform", std::to_string(type));
+        if (FAILED(hr)) return hr;
+        if (type < D3DTRANSFORMSTATE_WORLD || type > D3DTRANSFORMSTATE_PROJECTION) return E_INVALIDARG;
+        state.transforms[type] = matrix;
+        return S_OK;
+    }
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) override {
+        if (type < D3DTRANSFORMSTATE_WORLD || type > D3DTRANSFORMSTATE_PROJECTION) return E_INVALIDARG;
+        *matrix = state.transforms[type];
+        return S_OK;
+    }
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* vertices, std::uint32_t count,
+                          std::uint32_t flags) override {
+        HRESULT hr = Call("DrawPrimitive", std::to_string(type) + " " + Hex(fvf) + " " + std::to_string(count) +
+                                               " " + std::to_string(flags));
+        if (FAILED(hr)) return hr;
+        Keep(type, fvf, vertices, count, nullptr, 0);
+        return S_OK;
+    }
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* vertices,
+                                 std::uint32_t vertexCount, const std::uint16_t* indices, std::uint32_t indexCount,
+                                 std::uint32_t flags) override {
+        HRESULT hr = Call("DrawIndexedPrimitive", std::to_string(type) + " " + Hex(fvf) + " " +
+                                                      std::to_string(vertexCount) + " " + std::to_string(indexCount) +
+                                                      " " + std::to_string(flags));
+        if (FAILED(hr)) return hr;
+        Keep(type, fvf, vertices, vertexCount, indices, indexCount);
+        return S_OK;
+    }
+    HRESULT EnumTextureFormats(TextureFormatCallback callback, void* context) override {
+        HRESULT hr = Call("EnumTextureFormats");
+        if (FAILED(hr)) return hr;
+        for (PixelFormat format : state.textureFormats)
+            if (callback(&format, context) != D3DENUMRET_OK) break;
+        return S_OK;
+    }
+
+private:
+    void Keep(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* vertices, std::uint32_t count,
+              const std::uint16_t* indices, std::uint32_t indexCount) {
+        FakeDraw draw;
+        draw.primitive = type;
+        draw.fvf = fvf;
+        draw.vertexCount = count;
+        if (indices != nullptr) draw.indices.assign(indices, indices + indexCount);
+        const std::uint32_t stride = VertexStride(fvf);
+        const auto* bytes = static_cast<const std::uint8_t*>(vertices);
+        for (std::uint32_t i = 0; stride != 0 && bytes != nullptr && i < count; ++i) {
+            const std::uint8_t* v = bytes + static_cast<std::size_t>(i) * stride;
+            std::array<float, 4> position{0, 0, 0, 1};
+            std::memcpy(position.data(), v, (fvf & D3DFVF_XYZRHW) ? 16 : 12);
+            draw.positions.push_back(position);
+            std::size_t offset = (fvf & D3DFVF_XYZRHW) ? 16 : 12;
+            if (fvf & D3DFVF_NORMAL) offset += 12;
+            if (fvf & D3DFVF_DIFFUSE) {
+                std::uint32_t color;
+                std::memcpy(&color, v + offset, 4);
+                draw.colors.push_back(color);
+                offset += 4;
+            }
+            if (fvf & D3DFVF_SPECULAR) offset += 4;
+            std::array<float, 4> uv{};
+            const std::uint32_t sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+            std::memcpy(uv.data(), v + offset, 8 * (sets < 2 ? sets : 2));
+            draw.texCoords.push_back(uv);
+        }
+        draw.renderStates = state.renderStates;
+        for (const auto& entry : state.stageStates)
+            if (entry.first.first < 2) draw.stageStates.insert(entry);
+        draw.textures = {state.textures[0], state.textures[1]};
+        draw.world = state.transforms[D3DTRANSFORMSTATE_WORLD];
+        draw.inScene = state.inScene;
+        state.draws.push_back(std::move(draw));
+    }
 };
 
 class FakeDirect3D : public Direct3D, FakeObject {
@@ -88,6 +315,15 @@ public:
         return hr;
     }
 };
+
+std::string RoleOfSurface(Surface* surface) {
+    if (surface == nullptr) return "none";
+    SurfaceDesc desc;
+    surface->GetSurfaceDesc(&desc);
+    if (desc.caps & DDSCAPS_TEXTURE) return "texture";
+    if (desc.caps & DDSCAPS_OFFSCREENPLAIN) return "plain";
+    return "surface";
+}
 
 std::string RoleOf(const SurfaceDesc& desc) {
     if (desc.caps & DDSCAPS_PRIMARYSURFACE) return "primary";
@@ -127,8 +363,14 @@ public:
         return Call("SetCooperativeLevel", std::to_string(flags));
     }
     HRESULT SetDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel) override {
-        return Call("SetDisplayMode",
-                    std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(bitsPerPixel));
+        HRESULT hr = Call("SetDisplayMode",
+                          std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(bitsPerPixel));
+        if (SUCCEEDED(hr)) {
+            state.modeWidth = width;
+            state.modeHeight = height;
+            state.modeBits = bitsPerPixel;
+        }
+        return hr;
     }
     HRESULT RestoreDisplayMode() override { return Call("RestoreDisplayMode"); }
 };
@@ -143,7 +385,25 @@ HRESULT FakeDisplayState::ResultFor(const std::string& operation, const std::str
     return log.ResultFor(operation);
 }
 
-FakeDisplaySystem::FakeDisplaySystem(CallLog& log) : state(log) { state.zBufferFormats = TypicalZBufferFormats(); }
+FakeDisplaySystem::FakeDisplaySystem(CallLog& log) : state(log) {
+    state.zBufferFormats = TypicalZBufferFormats();
+    state.textureFormats = TypicalTextureFormats();
+}
+
+const std::vector<std::uint8_t>* FakeDisplaySystem::PixelsOf(Surface* surface) {
+    auto* fake = dynamic_cast<FakeSurface*>(surface);
+    return fake != nullptr ? fake->Pixels() : nullptr;
+}
+
+std::uint32_t FakeDraw::RenderState(D3DRENDERSTATETYPE state) const {
+    auto found = renderStates.find(state);
+    return found == renderStates.end() ? 0 : found->second;
+}
+
+std::uint32_t FakeDraw::StageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type) const {
+    auto found = stageStates.find({stage, type});
+    return found == stageStates.end() ? 0 : found->second;
+}
 
 HRESULT FakeDisplaySystem::CreateDisplay(std::unique_ptr<Display>* display) {
     state.log.Record("CreateDisplay");
@@ -153,16 +413,7 @@ HRESULT FakeDisplaySystem::CreateDisplay(std::unique_ptr<Display>* display) {
 }
 
 PixelFormat FakeDisplaySystem::DepthFormat(std::uint32_t depthBits, std::uint32_t stencilBits) {
-    PixelFormat format;
-    format.size = sizeof(PixelFormat);
-    format.flags = DDPF_ZBUFFER | (stencilBits != 0 ? DDPF_STENCILBUFFER : 0);
-    format.bitCount = depthBits;
-    format.redMask = stencilBits;
-    format.greenMask = depthBits >= 32 ? 0xFFFFFFFFu : ((1u << (depthBits - stencilBits)) - 1u);
-    format.blueMask = stencilBits != 0 ? (((1u << stencilBits) - 1u) << (depthBits - stencilBits)) : 0;
-    return format;
+    return DepthPixelFormat(depthBits, stencilBits);
 }
 
-std::vector<PixelFormat> FakeDisplaySystem::TypicalZBufferFormats() {
-    return {DepthFormat(16, 0), DepthFormat(24, 0), DepthFormat(32, 8), DepthFormat(32, 0)};
-}
+std::vector<PixelFormat> FakeDisplaySystem::TypicalZBufferFormats() { return ::TypicalZBufferFormats(); }

@@ -1,0 +1,68 @@
+#pragma once
+// The packed asset file resource.dat: a tree of tagged chunks (folders, files,
+// names, file data) mapped read-only as a whole. Lookups by path return a
+// pointer into the mapping and a byte count; nothing is copied.
+//
+// Chunk: identifier (u16 LE), length (u32 LE, header included), payload.
+// Folder (1): a name chunk, then folders and files. File (2): a name chunk and
+// a data chunk (3). Name (4): the characters and one zero byte. The root
+// chunk's identifier is not examined.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/System.h"
+
+class CResourceArchive {
+public:
+    static constexpr std::uint16_t kFolderChunk = 1;
+    static constexpr std::uint16_t kFileChunk = 2;
+    static constexpr std::uint16_t kDataChunk = 3;
+    static constexpr std::uint16_t kNameChunk = 4;
+    static constexpr std::uint32_t kHeaderSize = 6;
+    // The work buffer of a lookup; a path must fit with its terminating zero.
+    static constexpr std::size_t kMaxPath = 260;
+
+    CResourceArchive() = default;
+    CResourceArchive(const CResourceArchive&) = delete;
+    CResourceArchive& operator=(const CResourceArchive&) = delete;
+
+    // Maps the file (creating it empty when missing) and positions on the
+    // root chunk. False when it cannot be mapped or holds no root chunk.
+    bool Open(System& system, const char* path);
+    // Adopts an already mapped view; the same checks as Open.
+    bool OpenView(std::unique_ptr<MappedFile> file);
+    bool IsOpen() const { return !cursors.empty(); }
+
+    // name: an archive path such as "Scene01/bg.jpg" ('/' or '\' separate
+    // folders, A-Z match a-z). On success the bytes stay valid for the life of
+    // the archive. On failure the outputs are left as they were.
+    bool FindEntry(const char* name, const std::uint8_t** bytes, std::uint32_t* size);
+
+    // The one archive of the program.
+    static CResourceArchive& Instance();
+
+private:
+    struct ChunkCursor {
+        std::uint16_t identifier;
+        std::uint32_t length;         // as stored
+        const std::uint8_t* payload;  // first payload byte inside the view
+        const std::uint8_t* end;      // one past the last payload byte, never past the view
+    };
+
+    // Pushes the ordinal-th child (from 0) with the identifier; false leaves the stack as it was.
+    bool DescendToChild(std::uint16_t identifier, std::uint32_t ordinal);
+    // The same, counting from a child boundary inside the current payload.
+    bool DescendFrom(const std::uint8_t* position, std::uint16_t identifier, std::uint32_t ordinal);
+    void Ascend();
+    void ResetToRoot();
+    const std::uint8_t* PayloadAddress() const { return cursors.back().payload; }
+    std::uint32_t PayloadSize() const;
+    bool CurrentNameEquals(const char* component, std::size_t length) const;
+    bool FindChildByName(std::uint16_t identifier, const char* component, std::size_t length);
+
+    std::unique_ptr<MappedFile> view;
+    // Views of earlier successful opens: bytes handed out from them must stay valid.
+    std::vector<std::unique_ptr<MappedFile>> retiredViews;
+    std::vector<ChunkCursor> cursors;
+};

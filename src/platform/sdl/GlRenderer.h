@@ -1,0 +1,173 @@
+#pragma once
+// Checklist of the GL renderer shared by the display objects:
+// - one OpenGL 3.3 core context on a hidden window of our own, made current
+//   on the full-screen window while one is attached (for presenting), so GL
+//   objects can be released at any time, also after that window is gone;
+// - the back buffer is an FBO (RGBA8 at 32 bits, RGB565 at 16) stored the GL
+//   way up: screen row 0 is the FBO's top row;
+// - fixed-function stages 0 and 1 emulated by generated shader variants, one
+//   per combination of operations, arguments and bound textures (stages 2+
+//   are ignored); a texture argument without a texture reads white;
+// - vertices are transformed on the CPU into one stream: consecutive draws
+//   with the same state become one glDrawArrays at the next state change,
+//   blit, clear, lock, present or read-back;
+// - GL state is cached and only changes are sent;
+// - pre-transformed vertices use pixel centres at .5 (GL's rule, no D3D
+//   half-pixel shift); the viewport always covers the whole back buffer.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/Display.h"
+
+class Surface;
+
+// Where a back buffer of src size lands in a window of dst size, aspect kept
+// and centred; window coordinates with y up, as glBlitFramebuffer wants.
+Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+
+// The state one batch is drawn with. Plain words only: compared with memcmp.
+struct GlDrawState {
+    std::uint32_t stage[2][6];  // colour op, arg1, arg2, alpha op, arg1, arg2 (0 when unused)
+    GLuint texture[2];          // 0: none bound or not read
+    std::uint32_t sampler[2];   // address | mag << 4 | min << 8 (0 when no texture)
+    std::uint32_t blendEnable, srcBlend, destBlend;
+    std::uint32_t zEnable, zWrite, zFunc, cull;
+    std::uint32_t factor;  // texture factor when a stage reads it, else 0
+};
+
+struct GlVertex {
+    float position[4];  // clip space
+    std::uint32_t color;  // 0xAARRGGBB
+    float tex0[2];
+    float tex1[2];
+};
+
+// The D3D-side state of the device: what was set, as it was set.
+struct DeviceState {
+    std::array<std::uint32_t, 256> renderStates{};
+    std::array<std::array<std::uint32_t, 19>, 8> stageStates{};
+    std::array<Surface*, 8> textures{};
+    std::array<GLuint, 8> textureIds{};
+    std::array<D3DMATRIX, 4> transforms{};
+    bool inScene = false;
+};
+
+class GlRenderer {
+public:
+    // Null when no GL 3.3 context can be had here.
+    static std::shared_ptr<GlRenderer> Create();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    void MakeCurrent();
+    // Presenting goes to this window from now on (null: back to our own).
+    bool AttachWindow(SDL_Window* window);
+    SDL_Window* AttachedWindow() const { return window; }
+    // Asked before the attached window is used: false once it is gone.
+    std::function<bool(SDL_Window*)> windowOpen;
+
+    bool CreateBackBuffer(int width, int height, int bits);
+    bool HasBackBuffer() const { return framebuffer != 0; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int Bits() const { return bits; }
+    int MaxSize() const { return maxSize; }
+    bool AttachDepth(GLuint renderbuffer, bool withStencil);
+
+    // Textures: the renderer forgets them from every stage and cache slot
+    // before they are deleted.
+    GLuint NewTexture();
+    void DeleteTexture(GLuint texture);
+    void Upload(GLuint texture, int width, int height, GLenum internalFormat, GLenum format, GLenum type,
+                const void* pixels);
+    GLuint NewDepthBuffer(int width, int height, GLenum format);
+    void DeleteDepthBuffer(GLuint renderbuffer);
+
+    DeviceState device;
+    void ResetDevice();
+    void MarkTransformChanged() { transformDirty = true; }
+    void ForgetSurface(Surface* surface);
+
+    HRESULT Draw(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* vertices, std::uint32_t vertexCount,
+                 const std::uint16_t* indices, std::uint32_t indexCount);
+    // Stretches texture's (sx0, sy0)-(sx1, sy1) texels onto the back buffer's dest.
+    void Blit(GLuint texture, int texWidth, int texHeight, const Rect& source, const Rect& dest);
+    void Clear(const Rect* rects, std::uint32_t count, std::uint32_t flags, std::uint32_t color, float z);
+    void Flush();
+    bool Present();
+
+    // Top-down rows of 0xAARRGGBB (32-bit back buffer) or R5G6B5 words (16-bit).
+    bool ReadBackBuffer(std::vector<std::uint32_t>* argb);
+    bool ReadBackBuffer16(std::vector<std::uint16_t>* rgb565);
+    // The window's front buffer after a present, top-down 0xAARRGGBB; its size in w, h.
+    bool ReadWindow(std::vector<std::uint32_t>* argb, int* w, int* h);
+
+    // Whether a present waits for the next 1/60 s tick itself (only where
+    // the driver refused a swap interval).
+    bool selfPacing = false;
+    bool pacingEnabled = true;
+    std::uint64_t drawCalls = 0;  // glDraw* issued, for benchmarks
+
+private:
+    struct Program {
+        GLuint id = 0;
+        GLint factor = -1;
+        std::uint32_t lastFactor = 0;
+    };
+
+    GlRenderer() = default;
+    bool Init();
+    GlDrawState CurrentState() const;
+    void Append(const GlDrawState& state, const GlVertex* vertices, std::size_t count);
+    void Apply(const GlDrawState& state);
+    Program& ProgramFor(const GlDrawState& state);
+    GLuint SamplerFor(std::uint32_t key);
+    void BindFramebuffer(GLuint draw);
+    void UpdateTransform();
+    void Pace();
+
+    SDL_Window* hidden = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Window* current = nullptr;
+    bool videoStarted = false;
+    int maxSize = 0;
+
+    GLuint framebuffer = 0, colorTexture = 0;
+    int width = 0, height = 0, bits = 0;
+    GLuint vao = 0, vbo = 0;
+    std::size_t vboCapacity = 0;
+    GLuint vertexShader = 0;
+
+    std::map<std::array<std::uint32_t, 14>, Program> programs;
+    Program* appliedProgramEntry = nullptr;
+    std::map<std::uint32_t, GLuint> samplers;
+
+    // What GL holds now.
+    bool stateKnown = false;
+    GlDrawState applied{};
+    GLuint appliedProgram = 0;
+    GLuint boundDrawFramebuffer = ~0u;
+    GLuint boundTexture[3] = {~0u, ~0u, ~0u};
+    GLuint boundSampler[2] = {~0u, ~0u};
+    GLenum activeUnit = 0;
+    bool depthMask = true;
+
+    // The batch being built.
+    GlDrawState batchState{};
+    std::vector<GlVertex> batch;
+    std::vector<GlVertex> scratch;
+
+    D3DMATRIX worldViewProjection{};
+    bool transformDirty = true;
+
+    std::uint64_t nextDue = 0;
+};

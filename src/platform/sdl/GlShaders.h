@@ -1,0 +1,13 @@
+#pragma once
+// Shader text for the fixed-function emulation.
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Every vertex arrives in clip space; the stage inputs pass through.
+extern const char* const kGlVertexShader;
+
+// The fragment shader of one stage set-up: key[s * 6 + i] holds stage s's
+// colour op, arg1, arg2, alpha op, arg1, arg2; key[12 + s] is 1 when stage s
+// has a texture bound.
+std::string GlFragmentShader(const std::array<std::uint32_t, 14>& key);

@@ -1,0 +1,7 @@
+#pragma once
+// Keeps X errors from ending the process: Xlib's default handler exits on
+// any error, and a window that vanished under us (closed by the screensaver
+// daemon, the window manager, or our own teardown order) raises them.
+void InstallXErrorHandler();
+// How many X errors were swallowed so far.
+unsigned long SwallowedXErrors();

@@ -1,0 +1,242 @@
+#include "platform/sdl/PosixSystem.h"
+
+#include <SDL.h>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/sdl/PosixFile.h"
+
+extern char** environ;
+
+#ifndef HOLLOWMERE_DATA_DIR
+#define HOLLOWMERE_DATA_DIR "/usr/local/share/hollowmere/"
+#endif
+
+namespace {
+
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool IsWritableFolder(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode) && access(path, W_OK | X_OK) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Registry keys and value names ignore case, as they always have.
+bool SameName(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return false;
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
+
+std::uint64_t MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+}  // namespace
+
+std::string BuildCommandLine(int argc, char** argv) {
+    if (argc <= 0 || argv == nullptr || argv[0] == nullptr) return std::string();
+    std::string program = argv[0];
+    std::string line;
+    if (program.find(' ') != std::string::npos) {
+        line += '"';
+        for (char c : program) {
+            if (c != '"') line += c;
+        }
+        line += '"';
+    } else {
+        line = program;
+    }
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+std::string DefaultLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && IsWritableFolder(runtime)) {
+        std::string folder = runtime;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder;
+    }
+    return "/tmp";
+}
+
+std::string ConfiguredDataFolder() { return WithTrailingSlash(HOLLOWMERE_DATA_DIR); }
+
+PosixSystem::PosixSystem(int argc, char** argv) : PosixSystem(argc, argv, ConfiguredDataFolder()) {}
+
+PosixSystem::PosixSystem(int argc, char** argv, std::string dataFolder)
+    : commandLine(BuildCommandLine(argc, argv)),
+      dataFolder(WithTrailingSlash(std::move(dataFolder))),
+      lockFolder(DefaultLockFolder()) {}
+
+PosixSystem::~PosixSystem() {
+    ReleaseInstanceGuard();
+    ReapChildren();
+}
+
+void PosixSystem::SetIdlePriority() {
+    sched_param param{};
+    param.sched_priority = 0;
+    sched_setscheduler(0, SCHED_IDLE, &param);
+}
+
+std::uint32_t PosixSystem::GetTickCount() { return static_cast<std::uint32_t>(MonotonicNanoseconds() / 1000000u); }
+
+bool PosixSystem::QueryPerformanceFrequency(std::int64_t* ticksPerSecond) {
+    *ticksPerSecond = 1000000000;
+    return true;
+}
+
+bool PosixSystem::QueryPerformanceCounter(std::int64_t* count) {
+    *count = static_cast<std::int64_t>(MonotonicNanoseconds());
+    return true;
+}
+
+void PosixSystem::Sleep(std::uint32_t milliseconds) {
+    timespec remaining{};
+    remaining.tv_sec = milliseconds / 1000;
+    remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    timespec request = remaining;
+    while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+}
+
+std::string PosixSystem::LockFilePath(const char* name) const {
+    // Only a plain set of characters reaches the file name, so a guard name
+    // can never climb out of the lock folder or name a hidden file.
+    std::string safe;
+    for (const char* c = name != nullptr ? name : ""; *c != '\0'; ++c) {
+        unsigned char u = static_cast<unsigned char>(*c);
+        safe += (std::isalnum(u) && u < 0x80) || u == '_' || u == '-' ? static_cast<char>(u) : '_';
+    }
+    return lockFolder + "/hollowmere-" + safe + "-" + std::to_string(getuid()) + ".lock";
+}
+
+GuardResult PosixSystem::CreateInstanceGuard(const char* name) {
+    std::string path = LockFilePath(name);
+    // O_NOFOLLOW: /tmp is shared, and a planted symlink must not make us open
+    // (or create) some other file. O_CLOEXEC: a program we start must not
+    // inherit the lock and keep it alive after we end.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return GuardResult::Failed;
+    // A lock file another user planted under our name could be held by them
+    // forever and keep us from ever running; treat it as no guard at all.
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
+        close(fd);
+        return GuardResult::Failed;
+    }
+    int locked;
+    do {
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        int error = errno;
+        close(fd);
+        return error == EWOULDBLOCK ? GuardResult::AlreadyExists : GuardResult::Failed;
+    }
+    if (guardFd >= 0) close(guardFd);
+    // The file stays behind on release: unlinking it would let a process that
+    // opened the old file and a process that creates a new one both "hold" it.
+    guardFd = fd;
+    return GuardResult::Created;
+}
+
+void PosixSystem::ReleaseInstanceGuard() {
+    if (guardFd >= 0) {
+        close(guardFd);
+        guardFd = -1;
+    }
+}
+
+bool PosixSystem::ReadRegistryString(RegistryRoot root, const char* key, const char* valueName, std::string* value) {
+    if (root == RegistryRoot::LocalMachine && SameName(key, "SOFTWARE\\VaskDesign\\Hollowmere") &&
+        SameName(valueName, "InstallPath")) {
+        // The value exists only once the data is installed there; otherwise the
+        // caller falls back to the program's own folder, so a build tree runs as is.
+        if (!IsRegularFile(dataFolder + "resource.dat")) return false;
+        *value = dataFolder;
+        return true;
+    }
+    return false;
+}
+
+bool PosixSystem::ReadRegistryDword(RegistryRoot, const char*, const char*, std::uint32_t*) {
+    // Not even "ScreenSaveUsePassword": locking the desktop is the screen
+    // locker's business here, never the screensaver's.
+    return false;
+}
+
+std::string PosixSystem::GetModuleFileName() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return std::string();
+        if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool PosixSystem::StartProcess(const std::string& path) {
+    ReapChildren();
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    // posix_spawn, not posix_spawnp: the path is run as given, never looked up
+    // in $PATH and never handed to a shell.
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    children.push_back(pid);
+    return true;
+}
+
+void PosixSystem::ReapChildren() {
+    // No SIGCHLD handler (that would be process-wide): finished children are
+    // collected whenever we pass by, and those still running when we end are
+    // adopted and collected by init.
+    for (auto it = children.begin(); it != children.end();) {
+        pid_t done = waitpid(*it, nullptr, WNOHANG);
+        if (done == 0) {
+            ++it;
+        } else {
+            it = children.erase(it);
+        }
+    }
+}
+
+int PosixSystem::ShowCursor(bool show) {
+    cursorCount += show ? 1 : -1;
+    bool shown = cursorCount >= 0;
+    if (cursorSink) {
+        cursorSink(shown);
+    } else if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    }
+    return cursorCount;
+}
+
+std::unique_ptr<MappedFile> PosixSystem::MapFile(const std::string& path) { return MapFileReadOnly(path); }

@@ -1,0 +1,89 @@
+#pragma once
+// Checklist of the POSIX system services:
+// - command line: rebuilt from argv (see BuildCommandLine for the quoting);
+// - idle priority: SCHED_IDLE for the calling thread, result ignored;
+// - clocks: CLOCK_MONOTONIC; the tick count is its milliseconds truncated to
+//   32 bits (it wraps like the original), the counter runs in nanoseconds;
+// - sleep: nanosleep, resumed after signals;
+// - single-instance guard: flock on a lock file, so the kernel drops it when
+//   the holder dies, however it dies;
+// - registry: emulated; only InstallPath answers (the configured data folder,
+//   when it holds resource.dat), every other value is absent;
+// - module path: /proc/self/exe;
+// - starting a program: posix_spawn of the exact path, no shell, no search,
+//   no arguments, environment inherited;
+// - platform family: never the one with self-checked passwords;
+// - cursor: a show counter; whether it shows goes to the window system,
+//   which applies it once its video is up;
+// - file mapping: mmap, see PosixFile.h.
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/System.h"
+
+// The command line as one text, the form the run-mode parser expects: the
+// program path first, in double quotes when it contains a space (double quotes
+// inside it are dropped, since the parser ends a quoted name at the next
+// quote), then every further argument after one space, unquoted.
+std::string BuildCommandLine(int argc, char** argv);
+
+// $XDG_RUNTIME_DIR when it names a writable folder, else /tmp; no trailing '/'.
+std::string DefaultLockFolder();
+
+// The folder the build installs its data into, ending with '/'.
+std::string ConfiguredDataFolder();
+
+class PosixSystem : public System {
+public:
+    PosixSystem(int argc, char** argv);
+    // dataFolder stands in for the installed data folder (tests point it at a
+    // temporary one); a missing trailing '/' is added.
+    PosixSystem(int argc, char** argv, std::string dataFolder);
+    ~PosixSystem() override;
+    PosixSystem(const PosixSystem&) = delete;
+    PosixSystem& operator=(const PosixSystem&) = delete;
+
+    std::string GetCommandLine() override { return commandLine; }
+    void SetIdlePriority() override;
+
+    std::uint32_t GetTickCount() override;
+    bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond) override;
+    bool QueryPerformanceCounter(std::int64_t* count) override;
+    void Sleep(std::uint32_t milliseconds) override;
+
+    GuardResult CreateInstanceGuard(const char* name) override;
+    void ReleaseInstanceGuard() override;
+
+    bool ReadRegistryString(RegistryRoot root, const char* key, const char* valueName, std::string* value) override;
+    bool ReadRegistryDword(RegistryRoot root, const char* key, const char* valueName, std::uint32_t* value) override;
+
+    std::string GetModuleFileName() override;
+    bool StartProcess(const std::string& path) override;
+    bool IsWin9xFamily() override { return false; }
+    int ShowCursor(bool show) override;
+
+    std::unique_ptr<MappedFile> MapFile(const std::string& path) override;
+
+    // Where guard lock files go; tests choose their own folder so they never
+    // meet a real running instance.
+    void SetLockFolder(std::string folder) { lockFolder = std::move(folder); }
+    const std::string& LockFolder() const { return lockFolder; }
+    // The lock file that stands for the guard name.
+    std::string LockFilePath(const char* name) const;
+    // Where the cursor's visibility goes. Without one it goes straight to SDL,
+    // and only while SDL video runs.
+    void SetCursorSink(std::function<void(bool shown)> sink) { cursorSink = std::move(sink); }
+
+private:
+    void ReapChildren();
+
+    std::string commandLine;
+    std::string dataFolder;
+    std::string lockFolder;
+    int guardFd = -1;
+    int cursorCount = 0;
+    std::function<void(bool shown)> cursorSink;
+    std::vector<pid_t> children;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The real machine as one object that main owns: POSIX services, SDL windows
+// and the display. Members are destroyed in reverse order, so the display
+// goes before the windows it draws into.
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/sdl/PosixSystem.h"
+#include "platform/sdl/SdlWindowSystem.h"
+
+class RealPlatform {
+public:
+    RealPlatform(int argc, char** argv);
+    ~RealPlatform();
+    RealPlatform(const RealPlatform&) = delete;
+    RealPlatform& operator=(const RealPlatform&) = delete;
+
+    Platform platform() { return Platform{system, windows, *display}; }
+
+    PosixSystem system;
+    SdlWindowSystem windows;
+    std::unique_ptr<DisplaySystem> display;
+};

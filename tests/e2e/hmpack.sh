@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The archive tool as a user runs it: pack a tree, list it, read entries back,
+# and the exit statuses scripts rely on (1 refused or not found, 2 no archive).
+# Usage: hmpack.sh HOLLOWMERE HMPACK
+set -u
+hmpack=${2:?usage: hmpack.sh HOLLOWMERE HMPACK}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME COMMAND...: passes when the command succeeds
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name" >&2
+    fi
+}
+status_is() {  # status_is EXPECTED COMMAND...: output kept in $work/out, $work/err
+    local expected=$1
+    shift
+    "$@" >"$work/out" 2>"$work/err"
+    local actual=$?
+    if [ "$actual" -ne "$expected" ]; then
+        echo "  exit status $actual, expected $expected; stderr: $(cat "$work/err")" >&2
+        return 1
+    fi
+}
+
+tree=$work/tree
+mkdir -p "$tree/Scene01" "$tree/scene02/Sub" "$tree/EmptyFolder"
+head -c 5000 /dev/urandom >"$tree/Scene01/BG.jpg"
+printf 'splash' >"$tree/Splash.JPG"
+: >"$tree/scene02/Sub/Deep.ogg"
+
+check "pack a tree with mixed-case names" status_is 0 "$hmpack" pack "$tree" "$work/resource.dat"
+
+expected_list="scene01/bg.jpg 5000
+scene02/sub/deep.ogg 0
+splash.jpg 6"
+list_matches() {
+    status_is 0 "$hmpack" list "$work/resource.dat" || return 1
+    if [ "$(cat "$work/out")" != "$expected_list" ]; then
+        echo "  list printed: $(cat "$work/out")" >&2
+        return 1
+    fi
+}
+check "list shows every entry, lower-case, with its size" list_matches
+
+cat_matches() {
+    status_is 0 "$hmpack" cat "$work/resource.dat" 'SCENE01\bg.JPG' && cmp -s "$work/out" "$tree/Scene01/BG.jpg"
+}
+check "cat returns an entry's exact bytes" cat_matches
+
+missing_entry() {
+    status_is 1 "$hmpack" cat "$work/resource.dat" scene01/none.jpg && grep -q 'none.jpg' "$work/err"
+}
+check "cat of a missing entry exits 1 with a message" missing_entry
+
+missing_archive() {
+    status_is 2 "$hmpack" cat "$work/nothing.dat" splash.jpg && status_is 2 "$hmpack" list "$work/nothing.dat" &&
+        [ ! -e "$work/nothing.dat" ] && [ -s "$work/err" ]
+}
+check "a missing archive exits 2 and is not created" missing_archive
+
+not_an_archive() {
+    printf 'abcde' >"$work/short.dat"
+    status_is 2 "$hmpack" cat "$work/short.dat" splash.jpg
+}
+check "a file too short to be an archive exits 2" not_an_archive
+
+bad_name() {
+    local bad=$work/bad
+    mkdir -p "$bad/dir"
+    printf 'x' >"$bad/dir/back\\slash.txt"
+    status_is 1 "$hmpack" pack "$bad" "$work/bad.dat" && grep -q 'slash' "$work/err" && [ ! -e "$work/bad.dat" ]
+}
+check "pack refuses a name with a backslash" bad_name
+
+deterministic() {
+    status_is 0 "$hmpack" pack "$tree" "$work/again.dat" && cmp -s "$work/resource.dat" "$work/again.dat"
+}
+check "packing twice gives the same bytes" deterministic
+
+echo "hmpack: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,319 @@
+// The GL display on a real X server: modes, surface formats, blits and
+// presenting, proved by pixels read back.
+#include <gtest/gtest.h>
+
+#include "GlRig.h"
+
+namespace {
+
+using glrig::Near;
+using glrig::Rig;
+
+TEST(GlDisplay, RefusesDepthsAndSizesItCannotMakeWithInvalidMode) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height, bits;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"32 bits", 64, 48, 32, S_OK},
+        {"16 bits", 64, 48, 16, S_OK},
+        {"24 bits", 64, 48, 24, DDERR_INVALIDMODE},
+        {"8 bits", 64, 48, 8, DDERR_INVALIDMODE},
+        {"empty", 0, 0, 32, DDERR_INVALIDMODE},
+        {"no height", 64, 0, 32, DDERR_INVALIDMODE},
+        {"absurd", 100000, 100000, 32, DDERR_INVALIDMODE},
+    };
+    Rig rig;
+    ASSERT_TRUE(rig.Open(64, 48, 32)) << rig.failure;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rig.display->SetDisplayMode(c.width, c.height, c.bits), c.expected);
+    }
+}
+
+TEST(GlDisplay, PrimaryAndBackBufferReportTheModesPixelFormat) {
+    struct Case {
+        std::uint32_t bits;
+        std::uint32_t red, green, blue;
+    };
+    const Case cases[] = {{32, 0xFF0000, 0xFF00, 0xFF}, {16, 0xF800, 0x07E0, 0x001F}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        Rig rig;
+        ASSERT_TRUE(rig.Open(80, 60, static_cast<int>(c.bits))) << rig.failure;
+        for (Surface* surface : {rig.primary.get(), rig.backBuffer.get()}) {
+            SurfaceDesc desc;
+            ASSERT_EQ(surface->GetSurfaceDesc(&desc), S_OK);
+            EXPECT_EQ(desc.width, 80u);
+            EXPECT_EQ(desc.height, 60u);
+            EXPECT_EQ(desc.pixelFormat.size, 32u);
+            EXPECT_EQ(desc.pixelFormat.flags, DDPF_RGB);
+            EXPECT_EQ(desc.pixelFormat.bitCount, c.bits);
+            EXPECT_EQ(desc.pixelFormat.redMask, c.red);
+            EXPECT_EQ(desc.pixelFormat.greenMask, c.green);
+            EXPECT_EQ(desc.pixelFormat.blueMask, c.blue);
+            EXPECT_EQ(desc.pixelFormat.alphaMask, 0u);
+            EXPECT_EQ(surface->IsLost(), S_OK);
+        }
+    }
+}
+
+TEST(GlDisplay, FullScreenCoversTheDesktopFromTheOrigin) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(64, 48, 32, true)) << rig.failure;
+    SDL_Window* window = rig.windows.SdlWindowOf(rig.window);
+    SDL_Rect desktop;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+    int x = -1, y = -1, w = 0, h = 0;
+    SDL_PumpEvents();
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(x, desktop.x);
+    EXPECT_EQ(y, desktop.y);
+    EXPECT_EQ(w, desktop.w);
+    EXPECT_EQ(h, desktop.h);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(rig.display->RestoreDisplayMode(), S_OK);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST(GlDisplay, SurfacesKeepTheExactBitsOfTheirFormat) {
+    // Each texture holds one pixel; drawn opaque onto a 32-bit back buffer
+    // it shows the channels widened to 8 bits (and its alpha in the alpha byte).
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        std::uint32_t word;
+        std::uint32_t expected;  // 0xAARRGGBB
+    };
+    const Case cases[] = {
+        {"R5G6B5", RgbPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0), 0x11AA, 0xFF103552},
+        {"X1R5G5B5 ignores its top bit", RgbPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0), 0x08CA, 0xFF103152},
+        {"A1R5G5B5 alpha clear", RgbPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000), 0x08CA, 0x00103152},
+        {"A1R5G5B5 alpha set", RgbPixelFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000), 0x88CA, 0xFF103152},
+        {"A4R4G4B4", RgbPixelFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), 0x7135, 0x77113355},
+        {"X8R8G8B8 ignores its top byte", RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0), 0x78123456, 0xFF123456},
+        {"A8R8G8B8", RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 0x78123456, 0x78123456},
+    };
+    Rig rig;
+    ASSERT_TRUE(rig.Open(8, 8, 32)) << rig.failure;
+    rig.Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface* texture = rig.MakeSurface(DDSCAPS_TEXTURE, 1, 1, c.format, {c.word});
+        ASSERT_NE(texture, nullptr);
+        SurfaceDesc desc;
+        ASSERT_EQ(texture->GetSurfaceDesc(&desc), S_OK);
+        EXPECT_EQ(desc.pitch, static_cast<std::int32_t>(c.format.bitCount / 8));
+        EXPECT_EQ(desc.pixelFormat.alphaMask, c.format.alphaMask);
+        ASSERT_EQ(rig.device->SetTexture(0, texture), S_OK);
+        ASSERT_EQ(rig.FullQuad(0xFFFFFFFF), S_OK);
+        EXPECT_TRUE(Near(rig.Pixel(4, 4), c.expected, 1, true));
+    }
+}
+
+TEST(GlDisplay, OffersTheFormatsOfACardOfItsTime) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(8, 8, 32)) << rig.failure;
+    std::vector<PixelFormat> offered;
+    auto collect = [](PixelFormat* format, void* context) -> HRESULT {
+        static_cast<std::vector<PixelFormat>*>(context)->push_back(*format);
+        return D3DENUMRET_OK;
+    };
+    ASSERT_EQ(rig.device->EnumTextureFormats(collect, &offered), S_OK);
+    ASSERT_EQ(offered.size(), 6u);
+    // Every offered format can be made into a texture.
+    for (const PixelFormat& format : offered) {
+        SCOPED_TRACE(format.alphaMask);
+        EXPECT_NE(rig.MakeSurface(DDSCAPS_TEXTURE, 2, 2, format, {0, 0, 0, 0}), nullptr);
+    }
+    EXPECT_EQ(offered[0].redMask, 0xF800u);
+    EXPECT_EQ(offered[5].alphaMask, 0xFF000000u);
+
+    // And the depth formats: 16, 24, 32 bits, one with stencil.
+    std::vector<PixelFormat> depths;
+    auto collectDepth = [](const PixelFormat& format, void* context) {
+        static_cast<std::vector<PixelFormat>*>(context)->push_back(format);
+        return true;
+    };
+    ASSERT_EQ(rig.direct3D->EnumZBufferFormats(collectDepth, &depths), S_OK);
+    for (const PixelFormat& format : depths) {
+        SCOPED_TRACE(format.bitCount);
+        SurfaceDesc desc;
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.width = 8;
+        desc.height = 8;
+        desc.caps = DDSCAPS_ZBUFFER;
+        desc.pixelFormat = format;
+        std::unique_ptr<Surface> z;
+        ASSERT_EQ(rig.display4->CreateSurface(desc, &z), S_OK);
+        EXPECT_EQ(rig.backBuffer->AddAttachedSurface(z.get()), S_OK);
+    }
+    EXPECT_EQ(depths.size(), 4u);
+}
+
+TEST(GlDisplay, RefusesSurfacesItCannotHold) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(8, 8, 32)) << rig.failure;
+    struct Case {
+        const char* name;
+        std::uint32_t caps;
+        std::uint32_t width, height;
+        PixelFormat format;
+        HRESULT expected;
+    };
+    PixelFormat palette;
+    palette.size = 32;
+    palette.flags = 0x20;  // palettised
+    palette.bitCount = 8;
+    const Case cases[] = {
+        {"palettised texture", DDSCAPS_TEXTURE, 4, 4, palette, DDERR_INVALIDPIXELFORMAT},
+        {"24-bit texture", DDSCAPS_TEXTURE, 4, 4, RgbPixelFormat(24, 0xFF0000, 0xFF00, 0xFF, 0),
+         DDERR_INVALIDPIXELFORMAT},
+        {"empty plain", DDSCAPS_OFFSCREENPLAIN, 0, 4, RgbPixelFormat(16, 0xF800, 0x07E0, 0x1F, 0), E_INVALIDARG},
+        {"huge plain", DDSCAPS_OFFSCREENPLAIN, 100000, 4, RgbPixelFormat(16, 0xF800, 0x07E0, 0x1F, 0),
+         DDERR_OUTOFVIDEOMEMORY},
+        {"12-bit depth", DDSCAPS_ZBUFFER, 4, 4, DepthPixelFormat(12, 0), DDERR_INVALIDPIXELFORMAT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceDesc desc;
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.width = c.width;
+        desc.height = c.height;
+        desc.caps = c.caps;
+        desc.pixelFormat = c.format;
+        std::unique_ptr<Surface> surface;
+        EXPECT_EQ(rig.display4->CreateSurface(desc, &surface), c.expected);
+        EXPECT_EQ(surface, nullptr);
+    }
+}
+
+TEST(GlDisplay, LockChecksItsRectangleAndPairing) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(8, 8, 32)) << rig.failure;
+    Surface* plain = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, 4, 2, RgbPixelFormat(16, 0xF800, 0x07E0, 0x1F, 0),
+                                     std::vector<std::uint32_t>(8, 0));
+    ASSERT_NE(plain, nullptr);
+    SurfaceDesc desc;
+    EXPECT_EQ(plain->Unlock(nullptr), DDERR_NOTLOCKED);
+    const Rect outside{2, 0, 5, 2};
+    EXPECT_EQ(plain->Lock(&outside, &desc, DDLOCK_WAIT), DDERR_INVALIDRECT);
+    const Rect inside{1, 1, 3, 2};
+    ASSERT_EQ(plain->Lock(&inside, &desc, DDLOCK_WAIT), S_OK);
+    EXPECT_EQ(desc.pitch, 8);
+    EXPECT_EQ(plain->Lock(nullptr, &desc, DDLOCK_WAIT), DDERR_SURFACEBUSY);
+    EXPECT_EQ(rig.backBuffer->Blt(nullptr, plain, nullptr, DDBLT_WAIT), DDERR_SURFACEBUSY);
+    EXPECT_EQ(plain->Unlock(nullptr), S_OK);
+    EXPECT_EQ(rig.backBuffer->Lock(nullptr, &desc, DDLOCK_WAIT), E_NOTIMPL);
+}
+
+TEST(GlDisplay, BltStretchesTheSourceRectangleOntoTheDestination) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(64, 48, 32)) << rig.failure;
+    const std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF;
+    Surface* quarters = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, 2, 2, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0),
+                                        {red, green, blue, white});
+    ASSERT_NE(quarters, nullptr);
+    ASSERT_EQ(rig.backBuffer->Blt(nullptr, quarters, nullptr, DDBLT_WAIT), S_OK);
+    struct Probe {
+        int x, y;
+        std::uint32_t expected;
+    };
+    for (const Probe& p : {Probe{4, 4, red}, Probe{60, 4, green}, Probe{4, 44, blue}, Probe{60, 44, white}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_TRUE(Near(rig.Pixel(p.x, p.y), p.expected));
+    }
+    // Only the source's green texel, onto the middle of the screen.
+    const Rect source{1, 0, 2, 1};
+    const Rect dest{16, 12, 48, 36};
+    ASSERT_EQ(rig.primary->Blt(&dest, quarters, &source, DDBLT_WAIT), S_OK);
+    EXPECT_TRUE(Near(rig.Pixel(32, 24), green));
+    EXPECT_TRUE(Near(rig.Pixel(4, 4), red));
+    EXPECT_TRUE(Near(rig.Pixel(50, 40), white));
+    const Rect off{0, 0, 65, 48};
+    EXPECT_EQ(rig.backBuffer->Blt(&off, quarters, nullptr, DDBLT_WAIT), DDERR_INVALIDRECT);
+}
+
+TEST(GlDisplay, SixteenBitBackBufferHoldsR5G6B5Values) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(4, 1, 16)) << rig.failure;
+    const std::vector<std::uint32_t> words = {0xF800, 0x07E0, 0x001F, 0x1234};
+    Surface* plain =
+        rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, 4, 1, RgbPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0), words);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(rig.backBuffer->Blt(nullptr, plain, nullptr, DDBLT_WAIT), S_OK);
+    std::vector<std::uint16_t> pixels;
+    ASSERT_TRUE(rig.renderer->ReadBackBuffer16(&pixels));
+    ASSERT_EQ(pixels.size(), 4u);
+    for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(pixels[i], words[i]) << i;
+
+    // Drawn colours land in the 5-6-5 bits too.
+    ASSERT_EQ(rig.Quad(0, 0, 4, 1, 0xFFFFFFFF), S_OK);  // stage 0 without a texture: white x diffuse
+    ASSERT_TRUE(rig.renderer->ReadBackBuffer16(&pixels));
+    EXPECT_EQ(pixels[2], 0xFFFF);
+}
+
+TEST(GlDisplay, LetterboxKeepsTheAspect) {
+    struct Case {
+        const char* name;
+        int srcW, srcH, dstW, dstH;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"4:3 on 16:9", 800, 600, 1920, 1080, {240, 0, 1680, 1080}},
+        {"same shape", 800, 600, 1024, 768, {0, 0, 1024, 768}},
+        {"16:9 on 4:3", 1280, 720, 1024, 768, {0, 96, 1024, 672}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect r = LetterboxRect(c.srcW, c.srcH, c.dstW, c.dstH);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+TEST(GlDisplay, FlipShowsTheBackBufferWithBarsOnAWideWindow) {
+    Rig rig;
+    // A 4:3 back buffer in a 16:9 window: 120 x 90 picture, 20-pixel bars.
+    ASSERT_TRUE(rig.Open(64, 48, 32, false, 160, 90)) << rig.failure;
+    ASSERT_TRUE(rig.Background(0xFFFFFF));
+    ASSERT_EQ(rig.primary->Flip(DDFLIP_WAIT), S_OK);
+    std::vector<std::uint32_t> window;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rig.renderer->ReadWindow(&window, &w, &h));
+    ASSERT_EQ(w, 160);
+    ASSERT_EQ(h, 90);
+    struct Probe {
+        int x, y;
+        std::uint32_t expected;
+    };
+    for (const Probe& p : {Probe{5, 45, 0x000000}, Probe{18, 45, 0x000000}, Probe{22, 45, 0xFFFFFF},
+                           Probe{80, 2, 0xFFFFFF}, Probe{137, 45, 0xFFFFFF}, Probe{142, 45, 0x000000},
+                           Probe{155, 88, 0x000000}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_TRUE(Near(window[static_cast<std::size_t>(p.y * w + p.x)], p.expected));
+    }
+}
+
+TEST(GlDisplay, ReleasingATextureUnsetsItFromTheDevice) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(8, 8, 32)) << rig.failure;
+    Surface* texture = rig.SolidTexture(0xFF00FF00);
+    ASSERT_EQ(rig.device->SetTexture(1, texture), S_OK);
+    rig.textures.clear();
+    Surface* now = texture;
+    ASSERT_EQ(rig.device->GetTexture(1, &now), S_OK);
+    EXPECT_EQ(now, nullptr);
+    // A plain surface is no texture.
+    Surface* plain =
+        rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, 1, 1, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0), {0});
+    EXPECT_EQ(rig.device->SetTexture(0, plain), E_INVALIDARG);
+}
+
+}  // namespace

@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "assets/ArchiveWriter.h"
+#include "assets/ResourceArchive.h"
+#include "platform/fake/CallLog.h"
+#include "platform/fake/FakeSystem.h"
+#include "platform/sdl/PosixFile.h"
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+// Tiny chunk builder: the fixtures are written byte for byte, independent of
+// ArchiveWriter, so that the reader and the writer check each other.
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+Bytes ChunkWithLength(std::uint16_t identifier, std::uint32_t length, const Bytes& payload) {
+    Bytes out = {static_cast<std::uint8_t>(identifier),     static_cast<std::uint8_t>(identifier >> 8),
+                 static_cast<std::uint8_t>(length),         static_cast<std::uint8_t>(length >> 8),
+                 static_cast<std::uint8_t>(length >> 16),   static_cast<std::uint8_t>(length >> 24)};
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+Bytes Chunk(std::uint16_t identifier, std::initializer_list<Bytes> children) {
+    const Bytes payload = Join(children);
+    return ChunkWithLength(identifier, static_cast<std::uint32_t>(payload.size() + 6), payload);
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Name(const std::string& name) { return Chunk(4, {Text(name), Bytes{0}}); }
+Bytes Data(const std::string& data) { return Chunk(3, {Text(data)}); }
+Bytes File(const std::string& name, const std::string& data) { return Chunk(2, {Name(name), Data(data)}); }
+Bytes Root(std::initializer_list<Bytes> children) { return Chunk(0, children); }
+
+class MemoryFile : public MappedFile {
+public:
+    explicit MemoryFile(Bytes bytes, bool* destroyed = nullptr) : bytes(std::move(bytes)), destroyed(destroyed) {}
+    ~MemoryFile() override {
+        if (destroyed != nullptr) *destroyed = true;
+    }
+    const std::uint8_t* Data() const override { return bytes.data(); }
+    std::size_t Size() const override { return bytes.size(); }
+
+private:
+    Bytes bytes;
+    bool* destroyed;
+};
+
+// Opens a copy of the bytes and remembers where they live, so a test can tell
+// whether a returned pointer lies inside the view.
+struct OpenedArchive {
+    explicit OpenedArchive(const Bytes& bytes) {
+        auto file = std::make_unique<MemoryFile>(bytes);
+        begin = file->Data();
+        end = begin + file->Size();
+        opened = archive.OpenView(std::move(file));
+    }
+
+    // The entry's bytes, or nothing when the lookup fails; checks the failure
+    // contract (outputs untouched) and the success contract (inside the view).
+    std::optional<std::string> Find(const char* path) {
+        static const std::uint8_t sentinel = 0;
+        const std::uint8_t* bytes = &sentinel;
+        std::uint32_t size = 0xDEADBEEF;
+        if (!archive.FindEntry(path, &bytes, &size)) {
+            EXPECT_EQ(bytes, &sentinel) << "bytes changed by a failed lookup";
+            EXPECT_EQ(size, 0xDEADBEEFu) << "size changed by a failed lookup";
+            return std::nullopt;
+        }
+        EXPECT_GE(bytes, begin);
+        EXPECT_LE(bytes + size, end);
+        if (bytes < begin || bytes + size > end) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(bytes), size);
+    }
+
+    CResourceArchive archive;
+    const std::uint8_t* begin = nullptr;
+    const std::uint8_t* end = nullptr;
+    bool opened = false;
+};
+
+struct LookupCase {
+    const char* path;
+    std::optional<std::string> expected;
+};
+
+// One archive with every situation the lookup distinguishes.
+Bytes SampleArchive() {
+    return Root({
+        File("splash.jpg", "SPLASH"),
+        Chunk(7, {Text("stepped over")}),
+        Chunk(1, {Name("scene01"),
+                  File("bg.jpg", "BG1"),
+                  File("dup.txt", "first"),
+                  File("dup.txt", "second"),
+                  File("empty.bin", ""),
+                  File("Upper.txt", "U"),
+                  Chunk(9, {Name("bg.jpg")}),
+                  Chunk(1, {Name("sub"), File("deep.ogg", "DEEP")})}),
+        File("scene01", "FILE NAMED LIKE THE FOLDER"),
+        File("", "EMPTY NAME"),
+        Chunk(2, {Data("DATA FIRST"), Name("swapped.bin")}),
+        Chunk(3, {Text("a data chunk in the root is no file")}),
+    });
+}
+
+TEST(ResourceArchive, LooksUpPathsAsStored) {
+    const LookupCase cases[] = {
+        {"Scene01/bg.jpg", "BG1"},
+        {"scene01\\bg.jpg", "BG1"},
+        {"/Scene01//bg.jpg", "BG1"},
+        {"\\SCENE01\\BG.JPG", "BG1"},
+        {"scene01/bg.jpg/", "BG1"},
+        {"splash.jpg", "SPLASH"},
+        {"scene01", "FILE NAMED LIKE THE FOLDER"},
+        {"scene01/", "FILE NAMED LIKE THE FOLDER"},
+        {"", "EMPTY NAME"},
+        {"//", "EMPTY NAME"},
+        {"scene01/dup.txt", "first"},
+        {"scene01/empty.bin", ""},
+        {"scene01/sub/deep.ogg", "DEEP"},
+        {"swapped.bin", "DATA FIRST"},
+        {"scene01/Upper.txt", std::nullopt},
+        {"scene01/upper.txt", std::nullopt},
+        {"scene01/bg.jp", std::nullopt},
+        {"scene01/bg.jpgx", std::nullopt},
+        {"bg.jpg", std::nullopt},
+        {"sub/deep.ogg", std::nullopt},
+        {"scene01/deep.ogg", std::nullopt},
+        {"scene01/sub", std::nullopt},
+        {"scene02/bg.jpg", std::nullopt},
+    };
+    OpenedArchive opened(SampleArchive());
+    ASSERT_TRUE(opened.opened);
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(std::string("path \"") + c.path + "\"");
+        EXPECT_EQ(opened.Find(c.path), c.expected);
+    }
+}
+
+TEST(ResourceArchive, ClosedArchiveFindsNothing) {
+    OpenedArchive never(Bytes{});
+    EXPECT_FALSE(never.opened);
+    EXPECT_FALSE(never.archive.IsOpen());
+    EXPECT_EQ(never.Find("splash.jpg"), std::nullopt);
+    EXPECT_EQ(never.Find(""), std::nullopt);
+}
+
+struct StructureCase {
+    const char* name;
+    Bytes archive;
+    const char* path;
+    std::optional<std::string> expected;
+};
+
+// Damaged or unusual trees: every one must open or fail cleanly, never read
+// outside the view, never loop, and find exactly what is wholly present.
+TEST(ResourceArchive, UnusualAndDamagedTrees) {
+    const Bytes zeroLength = ChunkWithLength(2, 0, {});
+    const Bytes fiveLength = ChunkWithLength(2, 5, {});
+    const Bytes wellFormed = Root({File("a", "A"), File("b", "B")});
+    Bytes rootTooLong = wellFormed;
+    rootTooLong[2] = static_cast<std::uint8_t>(rootTooLong[2] + 100);
+    Bytes rootShort = wellFormed;  // covers the first file only
+    rootShort[2] = static_cast<std::uint8_t>(6 + File("a", "A").size());
+    rootShort[3] = 0;
+    Bytes nameWithoutZero = Root({File("x", "X"), Chunk(2, {Data("N"), Chunk(4, {Text("a")})})});
+
+    const StructureCase cases[] = {
+        {"folder without a name stops the folder search",
+         Root({Chunk(1, {File("bg.jpg", "NO")}), Chunk(1, {Name("scene01"), File("bg.jpg", "BG")})}),
+         "scene01/bg.jpg", std::nullopt},
+        {"folder without a name does not stop the file search",
+         Root({Chunk(1, {File("bg.jpg", "NO")}), File("top", "TOP")}), "top", "TOP"},
+        {"file without a name stops the file search",
+         Root({Chunk(2, {Data("NO")}), File("a", "A")}), "a", std::nullopt},
+        {"matching file without data fails even with a later twin",
+         Root({Chunk(2, {Name("a")}), File("a", "A")}), "a", std::nullopt},
+        {"other file without data is stepped over",
+         Root({Chunk(2, {Name("z")}), File("a", "A")}), "a", "A"},
+        {"name chunk without its zero byte matches nothing", nameWithoutZero, "a", std::nullopt},
+        {"child of length 0 ends the scan", Root({File("a", "A"), zeroLength, File("b", "B")}), "b", std::nullopt},
+        {"entries before a broken child stay reachable", Root({File("a", "A"), zeroLength, File("b", "B")}), "a",
+         "A"},
+        {"child of length 5 ends the scan", Root({fiveLength, File("b", "B")}), "b", std::nullopt},
+        {"child running past its folder",
+         Root({Chunk(1, {Name("f"), ChunkWithLength(2, 40, Join({Name("a"), Data("A")}))}), Text(std::string(40, '.'))}),
+         "f/a", std::nullopt},
+        {"child running past the file", Root({ChunkWithLength(2, 1000, Join({Name("a"), Data("A")}))}), "a",
+         std::nullopt},
+        {"huge child length", Root({ChunkWithLength(2, 0xFFFFFFFFu, Join({Name("a"), Data("A")}))}), "a",
+         std::nullopt},
+        {"data chunk longer than its file", Root({Chunk(2, {Name("a"), ChunkWithLength(3, 50, Text("A"))})}), "a",
+         std::nullopt},
+        {"truncated header at the end of the file",
+         ChunkWithLength(0, 0xFFFFFFFFu, Join({File("a", "A"), Bytes{2, 0, 9, 0}})), "b", std::nullopt},
+        {"root longer than the file is bounded by the file", rootTooLong, "b", "B"},
+        {"root length bounds the search", rootShort, "b", std::nullopt},
+        {"root of header only", Root({}), "", std::nullopt},
+    };
+    for (const StructureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedArchive opened(c.archive);
+        ASSERT_TRUE(opened.opened);
+        EXPECT_EQ(opened.Find(c.path), c.expected);
+    }
+}
+
+TEST(ResourceArchive, RefusesFilesWithoutARootChunk) {
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"empty file", {}},
+        {"five bytes", {0, 0, 5, 0, 0}},
+        {"root length below the header", ChunkWithLength(0, 5, Join({File("a", "A")}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedArchive opened(c.bytes);
+        EXPECT_FALSE(opened.opened);
+        EXPECT_EQ(opened.Find("a"), std::nullopt);
+    }
+}
+
+TEST(ResourceArchive, PathsMustFitTheWorkBuffer) {
+    const std::string name259(259, 'n');
+    OpenedArchive opened(Root({File(name259, "LONG")}));
+    ASSERT_TRUE(opened.opened);
+    EXPECT_EQ(opened.Find(name259.c_str()), "LONG");
+    // The leading separator would be skipped, but 260 bytes leave no room for the zero.
+    EXPECT_EQ(opened.Find(("/" + name259).c_str()), std::nullopt);
+    EXPECT_EQ(opened.Find(std::string(5000, 'N').c_str()), std::nullopt);
+}
+
+TEST(ResourceArchive, ReopeningKeepsEarlierBytesAlive) {
+    CResourceArchive archive;
+    bool firstGone = false;
+    bool secondGone = false;
+    ASSERT_TRUE(archive.OpenView(std::make_unique<MemoryFile>(Root({File("a", "FIRST")}), &firstGone)));
+    ASSERT_TRUE(archive.OpenView(std::make_unique<MemoryFile>(Root({File("a", "SECOND")}), &secondGone)));
+    EXPECT_FALSE(firstGone) << "bytes handed out earlier must stay valid";
+    EXPECT_FALSE(archive.OpenView(std::make_unique<MemoryFile>(Bytes{1, 2, 3})));
+
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_TRUE(archive.FindEntry("a", &bytes, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "SECOND");
+    EXPECT_FALSE(secondGone);
+}
+
+TEST(ResourceArchive, OpensThroughTheSystem) {
+    CallLog log;
+    FakeSystem system(log);
+    system.files["/opt/hm/resource.dat"] = SampleArchive();
+    CResourceArchive archive;
+    EXPECT_FALSE(archive.Open(system, "/opt/hm/missing.dat"));
+    EXPECT_FALSE(archive.IsOpen());
+    ASSERT_TRUE(archive.Open(system, "/opt/hm/resource.dat"));
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_TRUE(archive.FindEntry("SPLASH.JPG", &bytes, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "SPLASH");
+}
+
+// --- The writer -------------------------------------------------------------
+
+TEST(ArchiveWriter, WritesTheChunkLayout) {
+    ArchiveWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddFile("Dir/A.txt", Text("hi"), &error)) << error;
+    ASSERT_TRUE(writer.AddFile("Top", {}, &error)) << error;
+    ASSERT_TRUE(writer.AddFolder("dir/Empty", &error)) << error;
+    const Bytes expected =
+        Root({Chunk(1, {Name("dir"), File("a.txt", "hi"), Chunk(1, {Name("empty")})}), File("top", "")});
+    EXPECT_EQ(writer.Build(), expected);
+    EXPECT_EQ(writer.ArchiveSize(), expected.size());
+}
+
+TEST(ArchiveWriter, RoundTripsThroughTheArchive) {
+    Bytes binary(300);
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string binaryText(binary.begin(), binary.end());
+    const struct {
+        const char* path;
+        std::string bytes;
+    } entries[] = {
+        {"Scene01/BG.jpg", "background"}, {"scene01/sub/Bats.X", binaryText}, {"splash.jpg", "splash"},
+        {"scene02/Empty.ogg", ""},        {"scene01/zz.dds", "last"},
+    };
+    ArchiveWriter writer;
+    for (const auto& e : entries) {
+        std::string error;
+        ASSERT_TRUE(writer.AddFile(e.path, Text(e.bytes), &error)) << error;
+    }
+    OpenedArchive opened(writer.Build());
+    ASSERT_TRUE(opened.opened);
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.path);
+        EXPECT_EQ(opened.Find(e.path), e.bytes);
+    }
+}
+
+TEST(ArchiveWriter, RefusesPathsThatAreNotPlainNames) {
+    const std::string name259(259, 'n');
+    const std::string cases[] = {
+        "", ".", "..", "a/../b", "a/./b", "/a", "a/", "a//b", "a\\b", std::string("a\0b", 3), std::string(260, 'n'),
+        "d/" + name259,
+    };
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.AddFile("keep.txt", Text("K")));
+    const Bytes before = writer.Build();
+    for (const std::string& path : cases) {
+        SCOPED_TRACE("path \"" + path + "\"");
+        std::string error;
+        EXPECT_FALSE(writer.AddFile(path, Text("x"), &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(writer.Build(), before);
+    }
+    std::string error;
+    EXPECT_FALSE(writer.AddFile("KEEP.txt", Text("again"), &error)) << "same name once lower-cased";
+    EXPECT_NE(error.find("already"), std::string::npos) << error;
+    EXPECT_EQ(writer.Build(), before);
+    EXPECT_TRUE(writer.AddFile(name259, Text("long"), &error)) << error;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device random;
+        path = fs::temp_directory_path() / ("hm-archive-test-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(path);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    void Write(const std::string& relative, const std::string& text) const {
+        fs::create_directories((path / relative).parent_path());
+        std::ofstream(path / relative, std::ios::binary) << text;
+    }
+    fs::path path;
+};
+
+TEST(ArchiveWriter, PacksAFolderInNameOrder) {
+    TempFolder tree;
+    tree.Write("Scene01/Zeta.txt", "z");
+    tree.Write("Scene01/alpha.txt", "a");
+    tree.Write("B.txt", "b");
+    fs::create_directories(tree.path / "empty");
+
+    ArchiveWriter packed;
+    std::string error;
+    ASSERT_TRUE(PackDirectory(tree.path, &packed, &error)) << error;
+    const Bytes expected = Root({File("b.txt", "b"), Chunk(1, {Name("empty")}),
+                                 Chunk(1, {Name("scene01"), File("alpha.txt", "a"), File("zeta.txt", "z")})});
+    EXPECT_EQ(packed.Build(), expected);
+}
+
+TEST(ArchiveWriter, PackRefusesUnreachableNames) {
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"backslash in a name", {"ok.txt", "bad\\name.txt"}},
+        {"names that differ only in case", {"dir/a.txt", "DIR/b.txt"}},
+        {"files that differ only in case", {"x.TXT", "x.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tree;
+        for (const std::string& file : c.files) tree.Write(file, "content");
+        ArchiveWriter writer;
+        std::string error;
+        EXPECT_FALSE(PackDirectory(tree.path, &writer, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// --- The real file mapping --------------------------------------------------
+
+class DiskSystem : public FakeSystem {
+public:
+    explicit DiskSystem(CallLog& log) : FakeSystem(log) {}
+    std::unique_ptr<MappedFile> MapFile(const std::string& path) override { return MapFileReadOnly(path); }
+};
+
+TEST(PosixFile, MissingArchiveIsCreatedEmptyAndFailsToOpen) {
+    TempFolder folder;
+    const fs::path path = folder.path / "resource.dat";
+    CallLog log;
+    DiskSystem system(log);
+    CResourceArchive archive;
+    EXPECT_FALSE(archive.Open(system, path.c_str()));
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_FALSE(archive.Open(system, path.c_str())) << "the empty file left behind still fails";
+    EXPECT_EQ(MapFileReadOnly(folder.path.string()), nullptr) << "a folder is no file";
+}
+
+TEST(PosixFile, WrittenArchiveOpensFromDisk) {
+    TempFolder folder;
+    const fs::path path = folder.path / "resource.dat";
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.AddFile("Scene01/bg.jpg", Text("painted night")));
+    const Bytes built = writer.Build();
+    std::string error;
+    ASSERT_TRUE(WriteArchiveFile(path, built, &error)) << error;
+    EXPECT_FALSE(fs::exists(folder.path / "resource.dat.partial"));
+
+    const std::unique_ptr<MappedFile> mapped = MapFileReadOnly(path.string());
+    ASSERT_NE(mapped, nullptr);
+    ASSERT_EQ(mapped->Size(), built.size());
+    EXPECT_EQ(std::memcmp(mapped->Data(), built.data(), built.size()), 0);
+
+    CallLog log;
+    DiskSystem system(log);
+    CResourceArchive archive;
+    ASSERT_TRUE(archive.Open(system, path.c_str()));
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_TRUE(archive.FindEntry("scene01\\BG.JPG", &bytes, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "painted night");
+}
+}  // namespace
