@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake pkg-config clang libclang-rt-14-dev
+  # asset generator (build time only)
+  libcairo2-dev libjpeg-dev
   # runtime libraries
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libgl-dev libx11-dev
-  libopenal-dev libdevil-dev libvorbis-dev libtinyxml-dev libglm-dev
+  libopenal-dev libdevil-dev libvorbis-dev libtinyxml-dev libglm-dev zlib1g-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils

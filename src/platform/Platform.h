@@ -1,7 +1,8 @@
 #pragma once
 // Everything the logic reaches of the machine, handed to the objects that
-// need it. Sound joins here with the sound layer.
+// need it.
 #include "platform/Display.h"
+#include "platform/Sound.h"
 #include "platform/System.h"
 #include "platform/WindowSystem.h"
 
@@ -9,4 +10,5 @@ struct Platform {
     System& system;
     WindowSystem& windows;
     DisplaySystem& display;
+    SoundSystem& sound;
 };

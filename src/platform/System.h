@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Messages.h"
+
 // A read-only view of a whole file; the bytes stay valid while it lives.
 class MappedFile {
 public:
@@ -16,6 +18,15 @@ public:
 };
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// The desktop's own password check, on the platform family whose
+// screensavers must ask for the password themselves.
+class PasswordCheck {
+public:
+    virtual ~PasswordCheck() = default;
+    // Shows the password dialog owned by the window; non-zero when accepted.
+    virtual std::int32_t Verify(WindowHandle owner) = 0;
+};
 
 enum class GuardResult {
     Created,        // this process now holds the name
@@ -55,6 +66,8 @@ public:
     // True only on the platform family whose screensavers verify the
     // password themselves; never on Linux.
     virtual bool IsWin9xFamily() = 0;
+    // The password check library, or null when the platform has none.
+    virtual std::unique_ptr<PasswordCheck> LoadPasswordCheck() = 0;
     // Raises (show) or lowers (hide) the cursor show counter; returns the new count.
     virtual int ShowCursor(bool show) = 0;
 

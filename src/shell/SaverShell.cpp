@@ -74,3 +74,28 @@ std::string GetInstallFolder(System& system) {
         directory = path.substr(start, lastSeparator - start + 1);
     return drive + directory;
 }
+
+HRESULT CSaverShell::InitPassword(System& system) {
+    earlierWindows = system.IsWin9xFamily();
+    if (mode != SaverMode::Run || !earlierWindows) return 0;
+    std::uint32_t usePassword = 0;
+    if (!system.ReadRegistryDword(RegistryRoot::CurrentUser, "Control Panel\\Desktop", "ScreenSaveUsePassword",
+                                  &usePassword) ||
+        usePassword == 0)
+        return 0;
+    passwordCheck = system.LoadPasswordCheck();
+    return 0;
+}
+
+std::int32_t CSaverShell::VerifyPassword(WindowHandle owner) {
+    if (!VerificationApplies()) return 1;
+    // A request while the dialog is open is refused: the dialog's own
+    // message loop dispatches our window's messages too.
+    if (verifying) return 0;
+    verifying = true;
+    const std::int32_t accepted = passwordCheck->Verify(owner);
+    verifying = false;
+    return accepted;
+}
+
+void CSaverShell::Close() { passwordCheck.reset(); }

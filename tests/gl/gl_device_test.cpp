@@ -352,8 +352,8 @@ TEST(GlDevice, DrawsWithTheSameStateBecomeOneBatch) {
         EXPECT_TRUE(Near(pixels[static_cast<std::size_t>(22 * 64 + 8 * i + 2)], 0xFFFF00));
         EXPECT_TRUE(Near(pixels[static_cast<std::size_t>(22 * 64 + 8 * i + 6)], 0x000000));
     }
-    // The blended square: x 0..0.5 at depth 4, y -2..-1.5: pixels 32..36, rows 36..39.
-    EXPECT_TRUE(Near(pixels[static_cast<std::size_t>(37 * 64 + 34)], 0x0000FF));
+    // The blended square: x 0..0.5 at depth 4, y -2..-1.5: pixels 32..36, rows 33..36.
+    EXPECT_TRUE(Near(pixels[static_cast<std::size_t>(34 * 64 + 34)], 0x0000FF));
 }
 
 TEST(GlDevice, IndexedMeshVerticesAreWhiteWithTheirTextureCoordinates) {

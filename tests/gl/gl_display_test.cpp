@@ -317,3 +317,20 @@ TEST(GlDisplay, ReleasingATextureUnsetsItFromTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlDisplay, AWindowDestroyedUnderTheDisplayIsLeftAloneAndDrawingGoesOn) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(16, 16, 32, true)) << rig.failure;
+    rig.windows.DestroyWindow(rig.window);
+    rig.window = 0;
+    ASSERT_TRUE(rig.Background(0x00FF00));
+    EXPECT_EQ(rig.primary->Flip(DDFLIP_WAIT), S_OK);
+    EXPECT_EQ(rig.renderer->AttachedWindow(), nullptr);
+    EXPECT_TRUE(Near(rig.Pixel(8, 8), 0x00FF00));
+    EXPECT_EQ(rig.display->RestoreDisplayMode(), S_OK);
+}
+
+}  // namespace
+

@@ -3,16 +3,18 @@
 #include "platform/Platform.h"
 #include "platform/fake/CallLog.h"
 #include "platform/fake/FakeDisplay.h"
+#include "platform/fake/FakeSound.h"
 #include "platform/fake/FakeSystem.h"
 #include "platform/fake/FakeWindowSystem.h"
 
 class FakePlatform {
 public:
-    FakePlatform() : system(log), windows(log), display(log), platform{system, windows, display} {}
+    FakePlatform() : system(log), windows(log), display(log), sound(log), platform{system, windows, display, sound} {}
 
     CallLog log;
     FakeSystem system;
     FakeWindowSystem windows;
     FakeDisplaySystem display;
+    FakeSoundSystem sound;
     Platform platform;
 };

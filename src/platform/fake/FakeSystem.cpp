@@ -78,6 +78,30 @@ bool FakeSystem::StartProcess(const std::string& path) {
     return true;
 }
 
+namespace {
+class FakePasswordCheck : public PasswordCheck {
+public:
+    explicit FakePasswordCheck(FakeSystem& system) : system(system) {}
+    std::int32_t Verify(WindowHandle owner) override {
+        system.log.Record("VerifyPassword");
+        system.passwordOwners.push_back(owner);
+        if (system.passwordAnswers.empty()) return 0;
+        const std::int32_t answer = system.passwordAnswers.front();
+        system.passwordAnswers.erase(system.passwordAnswers.begin());
+        return answer;
+    }
+
+private:
+    FakeSystem& system;
+};
+}  // namespace
+
+std::unique_ptr<PasswordCheck> FakeSystem::LoadPasswordCheck() {
+    log.Record("LoadPasswordCheck");
+    if (!passwordLibrary) return nullptr;
+    return std::make_unique<FakePasswordCheck>(*this);
+}
+
 int FakeSystem::ShowCursor(bool show) {
     cursorCount += show ? 1 : -1;
     log.Record(show ? "ShowCursor 1" : "ShowCursor 0");

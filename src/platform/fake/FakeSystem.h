@@ -31,6 +31,7 @@ public:
     std::string GetModuleFileName() override { return moduleFileName; }
     bool StartProcess(const std::string& path) override;
     bool IsWin9xFamily() override { return win9x; }
+    std::unique_ptr<PasswordCheck> LoadPasswordCheck() override;
     int ShowCursor(bool show) override;
     std::unique_ptr<MappedFile> MapFile(const std::string& path) override;
 
@@ -52,6 +53,11 @@ public:
     std::string moduleFileName = "/opt/hollowmere/hollowmere";
     std::vector<std::string> startedProcesses;
     bool win9x = false;
+    // With a password library present, each verification takes the next
+    // answer (accepted when non-zero); the owner windows are recorded.
+    bool passwordLibrary = false;
+    std::vector<std::int32_t> passwordAnswers;
+    std::vector<WindowHandle> passwordOwners;
     int cursorCount = 0;
     std::map<std::string, std::vector<std::uint8_t>> files;
 };

@@ -163,7 +163,7 @@ public:
         }
         return S_OK;
     }
-    HRESULT Lock(const Rect* rect, SurfaceDesc* desc, std::uint32_t) override {
+    HRESULT Lock(const Rect* rect, SurfaceDesc* desc, std::uint32_t flags) override {
         if (desc == nullptr) return E_INVALIDARG;
         if (kind != Kind::Plain && kind != Kind::Texture) return E_NOTIMPL;
         if (locked) return DDERR_SURFACEBUSY;
@@ -177,11 +177,13 @@ public:
         GetSurfaceDesc(desc);
         desc->surface = pixels.data() + offset;
         locked = true;
+        readOnly = (flags & DDLOCK_READONLY) != 0;
         return S_OK;
     }
     HRESULT Unlock(const Rect*) override {
         if (!locked) return DDERR_NOTLOCKED;
         locked = false;
+        if (readOnly) return S_OK;
         renderer->Upload(texture, static_cast<int>(width), static_cast<int>(height), layout.internalFormat,
                          layout.format, layout.type, pixels.data());
         return S_OK;
@@ -216,6 +218,7 @@ public:
     GLuint depth = 0;
     bool withStencil = false;
     bool locked = false;
+    bool readOnly = false;
 };
 
 class GlDirect3D : public Direct3D {
@@ -346,7 +349,8 @@ public:
         if (attached != nullptr && windows.SdlWindowOf(handle) == attached && fullScreen)
             SDL_SetWindowFullscreen(attached, 0);
         if (cursorHidden) {
-            SDL_ShowCursor(cursorWasShown ? SDL_ENABLE : SDL_DISABLE);
+            // Give back only what we took: a cursor the program hid itself stays its business.
+            if (cursorWasShown) SDL_ShowCursor(SDL_ENABLE);
             cursorHidden = false;
         }
         fullScreen = false;

@@ -12,7 +12,9 @@
 //   enumerated formats plus X8B8G8R8/A8B8G8R8; they keep the bytes written
 //   through Lock and upload them with the matching packed GL type on Unlock;
 // - Blt onto the back buffer or primary from a plain surface or texture,
-//   stretched, no colour keys or effects;
+//   stretched (linear for whole surfaces, point-sampled for parts of one),
+//   no colour fills, keys or effects; a blit onto the primary lands in the
+//   back buffer and shows with the next flip;
 // - memory is never lost: IsLost is always S_OK, Restore does nothing;
 // - Flip presents with vertical sync, or paces itself to 60 per second where
 //   the driver refuses a swap interval (HOLLOWMERE_NO_PACING=1 turns that off);

@@ -107,7 +107,7 @@ public:
     // Top-down rows of 0xAARRGGBB (32-bit back buffer) or R5G6B5 words (16-bit).
     bool ReadBackBuffer(std::vector<std::uint32_t>* argb);
     bool ReadBackBuffer16(std::vector<std::uint16_t>* rgb565);
-    // The window's front buffer after a present, top-down 0xAARRGGBB; its size in w, h.
+    // What a present shows in the window now, top-down 0xAARRGGBB; its size in w, h.
     bool ReadWindow(std::vector<std::uint32_t>* argb, int* w, int* h);
 
     // Whether a present waits for the next 1/60 s tick itself (only where
@@ -133,6 +133,7 @@ private:
     void BindFramebuffer(GLuint draw);
     void UpdateTransform();
     void Pace();
+    bool ComposeWindow(int* w, int* h);
 
     SDL_Window* hidden = nullptr;
     SDL_GLContext context = nullptr;
@@ -160,6 +161,7 @@ private:
     GLuint boundSampler[2] = {~0u, ~0u};
     GLenum activeUnit = 0;
     bool depthMask = true;
+    int viewportWidth = -1, viewportHeight = -1;  // of the back buffer FBO; -1 after drawing elsewhere
 
     // The batch being built.
     GlDrawState batchState{};

@@ -8,6 +8,8 @@
 //   texture), TFACTOR, with COMPLEMENT and ALPHAREPLICATE; SPECULAR reads black.
 #include "platform/sdl/GlShaders.h"
 
+#include <SDL.h>
+
 #include "platform/Display.h"
 
 const char* const kGlVertexShader = R"(#version 330 core
@@ -87,4 +89,20 @@ std::string GlFragmentShader(const std::array<std::uint32_t, 14>& key) {
     }
     s += "    fragColor = current;\n}\n";
     return s;
+}
+
+GLuint GlCompileShader(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "shader: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Shader text for the fixed-function emulation.
+#include <epoxy/gl.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,3 +13,6 @@ extern const char* const kGlVertexShader;
 // colour op, arg1, arg2, alpha op, arg1, arg2; key[12 + s] is 1 when stage s
 // has a texture bound.
 std::string GlFragmentShader(const std::array<std::uint32_t, 14>& key);
+
+// A compiled shader, or 0 after logging why it failed.
+GLuint GlCompileShader(GLenum kind, const char* source);

@@ -16,7 +16,7 @@ int LogXError(Display* display, XErrorEvent* error) {
     ++swallowed;
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text - 1);
-    SDL_LogWarn(SDL_LOG_CATEGORY_VIDEO, "X error ignored: %s (request %d.%d, resource 0x%lx)", text,
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "X error ignored: %s (request %d.%d, resource 0x%lx)", text,
                 error->request_code, error->minor_code, error->resourceid);
     return 0;
 }

@@ -62,6 +62,8 @@ public:
     std::string GetModuleFileName() override;
     bool StartProcess(const std::string& path) override;
     bool IsWin9xFamily() override { return false; }
+    // Locking the desktop is the screen locker's business here.
+    std::unique_ptr<PasswordCheck> LoadPasswordCheck() override { return nullptr; }
     int ShowCursor(bool show) override;
 
     std::unique_ptr<MappedFile> MapFile(const std::string& path) override;

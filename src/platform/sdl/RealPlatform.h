@@ -1,10 +1,11 @@
 #pragma once
-// The real machine as one object that main owns: POSIX services, SDL windows
-// and the display. Members are destroyed in reverse order, so the display
-// goes before the windows it draws into.
+// The real machine as one object that main owns: POSIX services, SDL windows,
+// the display and the sound output. Members are destroyed in reverse order,
+// so the display goes before the windows it draws into.
 #include <memory>
 
 #include "platform/Platform.h"
+#include "platform/sdl/AlSound.h"
 #include "platform/sdl/PosixSystem.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
@@ -15,9 +16,10 @@ public:
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
 
-    Platform platform() { return Platform{system, windows, *display}; }
+    Platform platform() { return Platform{system, windows, *display, sound}; }
 
     PosixSystem system;
     SdlWindowSystem windows;
     std::unique_ptr<DisplaySystem> display;
+    AlSoundSystem sound;
 };

@@ -1,0 +1,56 @@
+#include "graphics/ImageCheck.h"
+
+#include "graphics/DdsCheck.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxSide = 16384;
+
+bool IsJpeg(const std::uint8_t* b, std::size_t size) { return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+bool IsStartOfFrame(std::uint8_t marker) {
+    // C0 to CF, except the table and arithmetic-coding markers that share the range.
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+}  // namespace
+
+bool JpegFrameSize(const void* bytes, std::size_t size, std::uint32_t* width, std::uint32_t* height) {
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    if (b == nullptr || !IsJpeg(b, size)) return false;
+    std::size_t at = 2;
+    while (at + 4 <= size) {
+        if (b[at] != 0xFF) return false;
+        const std::uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length follows
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // end of image or scan data before any frame
+        const std::size_t length = static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
+        if (length < 2) return false;
+        if (IsStartOfFrame(marker)) {
+            if (at + 9 > size || length < 7) return false;
+            *height = static_cast<std::uint32_t>(b[at + 5]) << 8 | b[at + 6];
+            *width = static_cast<std::uint32_t>(b[at + 7]) << 8 | b[at + 8];
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool MayDecodeImage(const void* bytes, std::size_t size) {
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    if (b == nullptr) return false;
+    if (IsJpeg(b, size)) {
+        std::uint32_t width = 0, height = 0;
+        if (!JpegFrameSize(b, size, &width, &height)) return false;
+        return width != 0 && height != 0 && width <= kMaxSide && height <= kMaxSide;
+    }
+    return CheckDds(b, size) == DdsVerdict::Sound;
+}

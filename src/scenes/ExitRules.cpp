@@ -1,0 +1,99 @@
+// What ends the screensaver: input starts the exit sequence, losing the
+// screen ends it at once, and a close asked for by the user passes the
+// password check where the platform wants one.
+#include <cstdlib>
+
+#include "scenes/Random.h"
+#include "scenes/SaverApp.h"
+
+namespace {
+constexpr int kMouseThreshold = 5;  // pixels on either axis
+}
+
+LRESULT CSaverApp::MsgProc(WindowHandle hwnd, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+    // Messages dispatched by the password dialog's own loop change nothing.
+    if (!shell.verifying) {
+        if (deviceReady &&
+            (platform.windows.GetActiveWindow() != window || platform.windows.IsIconic(window))) {
+            RequestClose();
+            Log("EXIT: Focus is lost");
+        } else {
+            switch (message) {
+            case WM_KEYDOWN:
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+                StartExitSequence();
+                break;
+            case WM_MOUSEMOVE: {
+                const int x = LowWord(lParam), y = HighWord(lParam);
+                if (std::abs(mouseX - x) > kMouseThreshold || std::abs(mouseY - y) > kMouseThreshold) {
+                    StartExitSequence();
+                    Log("EXIT: Mouse move");
+                }
+                break;
+            }
+            case WM_CLOSE:
+                if (shell.VerificationApplies()) {
+                    RequestClose();
+                    return 0;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return CApplication6::MsgProc(hwnd, message, wParam, lParam);
+}
+
+void CSaverApp::StartExitSequence() {
+    Schedule(ExitInput, 500);
+    Schedule(ExitDelay, 300);
+    exitSounds[exitSound].Play(1.0f);
+}
+
+void CSaverApp::RequestClose() {
+    if (!shell.VerificationApplies() || shell.VerifyPassword(window) != 0) closeRequested = true;
+}
+
+void CSaverApp::OnEvent(std::int32_t id, std::int32_t) {
+    switch (id) {
+    case ThunderCycle: {
+        const double cycle = (Rand() % 10 + 20) * 800.0;
+        Schedule(ThunderCycle, cycle);
+        if (Remaining(Apparition) < 0 && Rand() % 10 > 4) Schedule(Apparition, 1000);
+        if (Remaining(Walker) < 0 && Rand() % 10 > 3) {
+            Schedule(Walker, cycle);
+            monsterSounds[1].Play(0.8f);
+        }
+        Schedule(ThunderClap, 1000);
+        break;
+    }
+    case Window1:
+    case Window2:
+        Schedule(id, Rand() % 40000 + 40000);
+        break;
+    case WitchCycle:
+        Schedule(WitchCycle, 10000);
+        break;
+    case ExitFade:
+        RequestClose();
+        break;
+    case ExitDelay:
+        Schedule(ExitFade, 2500);
+        break;
+    case ThunderClap:
+        thunderSounds[Rand() % 3].Play(0.8f);
+        break;
+    case Wind:
+        windSound.Play(0.8f);
+        Schedule(Wind, (Rand() % 10) * 1000 + 10000);
+        break;
+    case AnimalCall:
+        animalSounds[Rand() % 5].Play(0.8f);
+        Schedule(AnimalCall, (Rand() % 5) * 1000 + 15000);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Where things stand in the crypt scene, in canvas pixels, and the shapes that
+// more than one picture must agree on: the chapel's windows (background stone
+// and lit sprite) and the jack-o'-lantern (dark on its tomb, lit in the glow).
+#include <cmath>
+
+#include "CryptKit.h"
+
+namespace cryptart {
+
+constexpr float kMoonX = 585, kMoonY = 118, kMoonRadius = 44;
+constexpr float kHorizon = 448;
+
+// Canvas rectangles the scene draws its layers at.
+constexpr Frame kBgFrame{1024, 768, 0, 0, 1024, 768};
+constexpr Frame kCloudMaskFrame{1024, 512, 0, 0, 1024, 512};
+constexpr Frame kGrave03Frame{520, 272, 43, 340, 563, 610};
+constexpr Frame kCryptFrame{332, 512, 694, 200, 1024, 712};
+constexpr Frame kGrave01Frame{256, 256, 768, 512, 1024, 768};
+constexpr Frame kGrave02Frame{512, 300, 0, 468, 512, 768};
+constexpr Frame kWindow01Frame{128, 128, 366, 170, 430, 234};
+constexpr Frame kWindow02Frame{200, 172, 135, 228, 335, 398};
+constexpr Frame kPumpkinFrame{172, 140, 832, 475, 1002, 615};
+
+// Moonlight falling on something standing at (x, y).
+inline Light MoonLightAt(float x, float y, float z = 0.55f) {
+    Light light;
+    const float dx = kMoonX - x, dy = kMoonY - y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    light.x = dx / d;
+    light.y = dy / d;
+    light.z = z;
+    return light;
+}
+
+// A pointed arch from (left, spring) to (right, spring) rising to apexY,
+// appended as an open path from the left springing to the right one.
+void AppendPointedArch(cairo_t* cr, double left, double right, double spring, double apexY);
+
+// The great west window of the chapel: a pointed arch of three lancets with a
+// roundel in its head.
+constexpr float kArchLeft = 145, kArchRight = 325, kArchSpring = 332, kArchApex = 232, kArchSill = 392;
+void AppendGreatWindow(cairo_t* cr);        // the glass opening
+void StrokeGreatWindowTracery(cairo_t* cr);  // stone bars, stroked with the current source
+void StrokeGreatWindowLeads(cairo_t* cr);    // lead cames, stroked with the current source
+
+// The round window high in the tower, with a quatrefoil in it.
+constexpr float kRoseX = 398, kRoseY = 202, kRoseRadius = 27;
+void AppendRoseWindow(cairo_t* cr);
+void StrokeRoseTracery(cairo_t* cr);
+
+// The jack-o'-lantern standing on the chest tomb in front of the crypt.
+constexpr float kPumpkinX = 917, kPumpkinBase = 590;
+void PaintPumpkin(Image& target, const Frame& frame, bool lit);
+
+// The pictures.
+Image PaintCryptBackground();
+Image PaintCryptCloudMask();
+Image PaintCryptBuilding();
+Image PaintGrave01();
+Image PaintGrave02();
+Image PaintGrave03();
+Image PaintWindow01();
+Image PaintWindow02();
+Image PaintPumpkinGlow();
+Image PaintPhantom01();
+Image PaintPhantom02();
+
+// Shared by the background and the cloud mask: what stands against the sky.
+void AppendChapelSilhouette(cairo_t* cr);
+void PaintSkyTree(cairo_t* cr);
+
+}  // namespace cryptart

@@ -1,0 +1,747 @@
+// The stonework of the crypt scene: the crypt itself and three groups of
+// graves, each painted at its place on the canvas.
+#include <cmath>
+
+#include "CryptLayout.h"
+
+namespace cryptart {
+
+namespace {
+
+// Blades of grass along a line, dark with moonlit tips.
+void PaintGrass(Image& target, const Frame& f, int seed, float x0, float x1, const std::function<float(float)>& base,
+                float height, int count, float fadeLeft = 0, float fadeRight = 0) {
+    Random random(seed);
+    Image grass = PaintVector(f, [&](cairo_t* cr) {
+        for (int i = 0; i < count; ++i) {
+            const float x = random.Range(x0, x1);
+            float keep = 1.0f;
+            if (fadeLeft > 0) keep = std::min(keep, Clamp01((x - x0) / fadeLeft));
+            if (fadeRight > 0) keep = std::min(keep, Clamp01((x1 - x) / fadeRight));
+            // Grass grows in clumps, thick in some places and sparse in others.
+            const float clump = Fbm(x * 0.02f, 0.5f, 3, seed + 1);
+            keep *= SmoothStep(-0.35f, 0.2f, clump);
+            if (random.Uniform() > keep) continue;
+            const float y = base(x) + random.Range(-2, 4);
+            const float h = height * random.Range(0.4f, 1.0f) * (0.65f + 0.6f * SmoothStep(-0.3f, 0.5f, clump));
+            const float lean = random.Range(-0.45f, 0.45f) * h;
+            const float w = random.Range(1.2f, 2.6f);
+            const float shade = random.Range(0.0f, 1.0f);
+            const Color dark = Mix(Rgb(0x0b0f1a), Rgb(0x1c2438), shade);
+            cairo_set_source_rgba(cr, dark.r, dark.g, dark.b, 1);
+            cairo_move_to(cr, x - w, y);
+            cairo_curve_to(cr, x - w * 0.5, y - h * 0.5, x + lean * 0.6, y - h * 0.8, x + lean, y - h);
+            cairo_curve_to(cr, x + lean * 0.5, y - h * 0.75, x + w * 0.5, y - h * 0.45, x + w, y);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            if (random.Uniform() < 0.35f) {
+                cairo_set_source_rgba(cr, 0.36, 0.42, 0.58, 0.55);
+                cairo_set_line_width(cr, 0.7);
+                cairo_move_to(cr, x + lean * 0.55, y - h * 0.62);
+                cairo_curve_to(cr, x + lean * 0.7, y - h * 0.75, x + lean * 0.85, y - h * 0.9, x + lean, y - h);
+                cairo_stroke(cr);
+            }
+        }
+    });
+    target.DrawOver(grass, 0, 0);
+}
+
+// A dark soft patch: cast shadows and hollows.
+void PaintShadow(Image& target, const Frame& f, float cx, float cy, float rx, float ry, float strength) {
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            const float dx = (f.Cx(x) - cx) / rx, dy = (f.Cy(y) - cy) / ry;
+            const float d = dx * dx + dy * dy;
+            if (d >= 1) continue;
+            const float a = strength * (1 - d) * (1 - d);
+            Color& p = target.At(x, y);
+            const float outA = a + p.a * (1 - a);
+            if (outA <= 0) continue;
+            p.r = (0.01f * a + p.r * p.a * (1 - a)) / outA;
+            p.g = (0.01f * a + p.g * p.a * (1 - a)) / outA;
+            p.b = (0.03f * a + p.b * p.a * (1 - a)) / outA;
+            p.a = outA;
+        }
+}
+
+// A soft-edged band of earth under something, fading out at its rim.
+void PaintEarth(Image& target, const Frame& f, float cx, float cy, float rx, float ry, int seed) {
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            const float X = f.Cx(x), Y = f.Cy(y);
+            const float dx = (X - cx) / rx, dy = (Y - cy) / ry;
+            const float d = std::sqrt(dx * dx + dy * dy) + 0.15f * Fbm(X * 0.05f, Y * 0.05f, 3, seed);
+            if (d >= 1) continue;
+            const float a = SmoothStep(1.0f, 0.3f, d);
+            const float n = 1 + 0.3f * Fbm(X * 0.15f, Y * 0.15f, 2, seed + 1);
+            const Color c = Mix(Rgb(0x15172a), Rgb(0x0a0b16), Clamp01(dy * 0.5f + 0.5f));
+            Color& p = target.At(x, y);
+            const float outA = a + p.a * (1 - a);
+            p.r = (c.r * n * a + p.r * p.a * (1 - a)) / outA;
+            p.g = (c.g * n * a + p.g * p.a * (1 - a)) / outA;
+            p.b = (c.b * n * a + p.b * p.a * (1 - a)) / outA;
+            p.a = outA;
+        }
+}
+
+// Lettering cut into stone: a dark groove whose far wall catches the light.
+void Engrave(Image& target, const Frame& f, const PathFn& strokes, const Light& light, float depth = 0.75f) {
+    Image groove = Coverage(f, strokes);
+    Image lip = Coverage(f, [&](cairo_t* cr) {
+        cairo_translate(cr, -light.x * 0.9, -light.y * 0.9);
+        strokes(cr);
+    });
+    for (std::size_t i = 0; i < groove.Pixels().size(); ++i) {
+        Color& g = groove.Pixels()[i];
+        const float l = lip.Pixels()[i].a * (1 - g.a);
+        Color c = {0.03f, 0.03f, 0.06f, g.a * depth};
+        if (l > 0) c = {0.55f, 0.58f, 0.75f, l * 0.18f};
+        g = c;
+    }
+    target.DrawOver(groove, 0, 0);
+}
+
+// Fog drifting through the lower part of a layer: lightens and thins it.
+void FogFeet(Image& target, const Frame& f, float fogTop, float fogBottom, float strength, int seed) {
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            Color& p = target.At(x, y);
+            if (p.a <= 0) continue;
+            const float X = f.Cx(x), Y = f.Cy(y);
+            const float k = SmoothStep(fogTop, fogBottom, Y) * strength *
+                            SmoothStep(-0.3f, 0.5f, Fbm(X * 0.006f, Y * 0.03f, 4, seed));
+            const Color fog = Rgb(0x4a4e7a);
+            p = {p.r + (fog.r - p.r) * k, p.g + (fog.g - p.g) * k, p.b + (fog.b - p.b) * k, p.a};
+        }
+}
+
+void AppendRoundedStone(cairo_t* cr, double left, double right, double top, double bottom) {
+    const double r = (right - left) / 2;
+    cairo_move_to(cr, left, bottom);
+    cairo_line_to(cr, left, top + r);
+    cairo_arc(cr, left + r, top + r, r, M_PI, 2 * M_PI);
+    cairo_line_to(cr, right, bottom);
+    cairo_close_path(cr);
+}
+
+void AppendShoulderedStone(cairo_t* cr, double left, double right, double top, double bottom) {
+    const double w = right - left;
+    cairo_move_to(cr, left, bottom);
+    cairo_line_to(cr, left, top + w * 0.35);
+    cairo_curve_to(cr, left, top + w * 0.12, left + w * 0.25, top + w * 0.2, left + w * 0.32, top + w * 0.05);
+    cairo_curve_to(cr, left + w * 0.4, top - w * 0.05, left + w * 0.6, top - w * 0.05, left + w * 0.68, top + w * 0.05);
+    cairo_curve_to(cr, left + w * 0.75, top + w * 0.2, right, top + w * 0.12, right, top + w * 0.35);
+    cairo_line_to(cr, right, bottom);
+    cairo_close_path(cr);
+}
+
+void AppendGothicStone(cairo_t* cr, double left, double right, double top, double bottom) {
+    const double w = right - left;
+    cairo_move_to(cr, left, bottom);
+    cairo_line_to(cr, left, top + w * 0.8);
+    AppendPointedArch(cr, left, right, top + w * 0.8, top);
+    cairo_line_to(cr, right, bottom);
+    cairo_close_path(cr);
+}
+
+void AppendLatinCross(cairo_t* cr, double x, double top, double bottom, double thick) {
+    const double h = bottom - top;
+    cairo_rectangle(cr, x - thick / 2, top, thick, h);
+    cairo_rectangle(cr, x - h * 0.24, top + h * 0.2, h * 0.48, thick * 0.9);
+}
+
+}  // namespace
+
+Image PaintCryptBuilding() {
+    const Frame& f = kCryptFrame;
+    Image out(f.w, f.h);
+    const Light light = MoonLightAt(840, 430, 0.5f);
+    Stone marble;
+    marble.albedo = Rgb(0x9a98a8);
+    marble.bevel = 2.0f;
+    marble.grain = 0.4f;
+    marble.grime = 0.75f;
+    marble.grimeTop = 420;
+    marble.grimeBottom = 690;
+    marble.cracks = 0.55f;
+    marble.lit = 0.85f;
+    marble.seed = 701;
+
+    // Roof: the slate plane running back from the pediment, turned from the moon.
+    Stone slate = marble;
+    slate.albedo = Rgb(0x4a4c62);
+    slate.grime = 0.3f;
+    slate.grimeTop = 260;
+    slate.grimeBottom = 345;
+    slate.lit = 0.35f;
+    slate.cracks = 0;
+    slate.seed = 703;
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_move_to(cr, 806, 262);
+        cairo_line_to(cr, 914, 275);
+        cairo_line_to(cr, 1018, 342);
+        cairo_line_to(cr, 908, 330);
+        cairo_close_path(cr);
+    }, slate, light);
+    // Ridge tiles catching a little light.
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_set_line_width(cr, 4);
+        cairo_move_to(cr, 806, 261);
+        cairo_line_to(cr, 914, 274);
+        cairo_stroke(cr);
+    }, marble, light);
+
+    // Side wall, in the moon's shadow.
+    Stone side = marble;
+    side.lit = 0.12f;
+    side.seed = 705;
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_move_to(cr, 898, 348);
+        cairo_line_to(cr, 1008, 360);
+        cairo_line_to(cr, 1008, 646);
+        cairo_line_to(cr, 898, 662);
+        cairo_close_path(cr);
+    }, side, light);
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_move_to(cr, 906, 328);
+        cairo_line_to(cr, 1016, 341);
+        cairo_line_to(cr, 1016, 364);
+        cairo_line_to(cr, 906, 352);
+        cairo_close_path(cr);
+        cairo_move_to(cr, 904, 648);
+        cairo_line_to(cr, 1014, 636);
+        cairo_line_to(cr, 1014, 660);
+        cairo_line_to(cr, 904, 674);
+        cairo_close_path(cr);
+    }, side, light);
+    // A barred slit in the side wall.
+    {
+        Image slit = PaintVector(f, [](cairo_t* cr) {
+            cairo_move_to(cr, 944, 486);
+            cairo_line_to(cr, 944, 432);
+            cairo_line_to(cr, 950, 420);
+            cairo_line_to(cr, 956, 433);
+            cairo_line_to(cr, 956, 485);
+            cairo_close_path(cr);
+            cairo_set_source_rgba(cr, 0.01, 0.01, 0.03, 1);
+            cairo_fill(cr);
+            cairo_set_source_rgba(cr, 0.18, 0.18, 0.26, 1);
+            cairo_set_line_width(cr, 1.2);
+            cairo_move_to(cr, 950, 424);
+            cairo_line_to(cr, 950, 486);
+            cairo_stroke(cr);
+        });
+        out.DrawOver(slit, 0, 0);
+    }
+
+    // Front: wall, then the order of columns, entablature and pediment.
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 712, 350, 188, 312); }, marble, light);
+    // Courses of ashlar on the front wall.
+    Engrave(out, f, [](cairo_t* cr) {
+        cairo_set_line_width(cr, 0.8);
+        Random random(707);
+        for (double y = 372; y < 650; y += 22) {
+            cairo_move_to(cr, 712, y);
+            cairo_line_to(cr, 900, y);
+            for (double x = 712 + random.Range(10, 40); x < 900; x += random.Range(36, 60)) {
+                cairo_move_to(cr, x, y);
+                cairo_line_to(cr, x, y + 22);
+            }
+        }
+        cairo_stroke(cr);
+    }, light, 0.4f);
+    // Shade under the cornice.
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            const float Y = f.Cy(y), X = f.Cx(x);
+            if (Y < 350 || Y > 400 || X < 712 || X > 900) continue;
+            Color& p = out.At(x, y);
+            const float k = 1 - 0.55f * (1 - SmoothStep(350, 395, Y));
+            p = {p.r * k, p.g * k, p.b * k, p.a};
+        }
+
+    // The doorway: surround, then the black within and the iron gate.
+    Stone trim = marble;
+    trim.albedo = Rgb(0xaaa8b6);
+    trim.bevel = 2.5f;
+    trim.lit = 1.0f;
+    trim.seed = 709;
+    auto door = [](cairo_t* cr) {
+        cairo_move_to(cr, 770, 650);
+        cairo_line_to(cr, 770, 468);
+        cairo_arc(cr, 806, 468, 36, M_PI, 2 * M_PI);
+        cairo_line_to(cr, 842, 650);
+        cairo_close_path(cr);
+    };
+    PaintStone(out, f, [&](cairo_t* cr) {
+        cairo_set_line_width(cr, 14);
+        door(cr);
+        cairo_stroke(cr);
+    }, trim, light);
+    {
+        Image inside = Coverage(f, [&](cairo_t* cr) {
+            door(cr);
+            cairo_fill(cr);
+        });
+        for (int y = 0; y < f.h; ++y)
+            for (int x = 0; x < f.w; ++x) {
+                Color& p = inside.At(x, y);
+                if (p.a <= 0) continue;
+                // Steps going down into the dark, barely seen.
+                const float Y = f.Cy(y), X = f.Cx(x);
+                const float stair = (std::fmod(Y - 600, 14.0f) < 2.0f && Y > 590) ? 0.05f : 0.0f;
+                const float depth = SmoothStep(560, 650, Y) * 0.05f;
+                const float side = SmoothStep(842, 770, X) * 0.03f;
+                p = {0.012f + stair + depth + side * 0.3f, 0.012f + stair + depth + side * 0.3f,
+                     0.03f + stair * 1.4f + depth * 1.5f + side, p.a};
+            }
+        out.DrawOver(inside, 0, 0);
+        Image gate = PaintVector(f, [&](cairo_t* cr) {
+            door(cr);
+            cairo_clip(cr);
+            for (int pass = 0; pass < 2; ++pass) {
+                // Dark iron first, then a moonlit edge on each bar.
+                if (pass == 0) cairo_set_source_rgba(cr, 0.06, 0.06, 0.09, 1);
+                else cairo_set_source_rgba(cr, 0.45, 0.47, 0.6, 0.8);
+                const double shift = pass == 0 ? 0 : -0.9;
+                cairo_set_line_width(cr, pass == 0 ? 2.6 : 0.8);
+                for (double x = 776; x < 840; x += 8) {
+                    cairo_move_to(cr, x + shift, 650);
+                    cairo_line_to(cr, x + shift, 440);
+                }
+                for (double y : {500.0, 590.0}) {
+                    cairo_move_to(cr, 770, y + shift);
+                    cairo_line_to(cr, 842, y + shift);
+                }
+                cairo_stroke(cr);
+            }
+        });
+        out.DrawOver(gate, 0, 0);
+    }
+    PaintStone(out, f, [](cairo_t* cr) {
+        // Keystone.
+        cairo_move_to(cr, 800, 438);
+        cairo_line_to(cr, 812, 438);
+        cairo_line_to(cr, 815, 420);
+        cairo_line_to(cr, 797, 420);
+        cairo_close_path(cr);
+    }, trim, light);
+
+    // Columns: big bevel rounds them.
+    Stone column = marble;
+    column.albedo = Rgb(0xb0aebb);
+    column.bevel = 7;
+    column.lit = 1.0f;
+    column.seed = 711;
+    for (double x : {722.0, 868.0}) {
+        PaintStone(out, f, [x](cairo_t* cr) { cairo_rectangle(cr, x, 360, 22, 282); }, column, light);
+        PaintStone(out, f, [x](cairo_t* cr) {
+            cairo_rectangle(cr, x - 5, 352, 32, 10);
+            cairo_rectangle(cr, x - 3, 362, 28, 5);
+            cairo_rectangle(cr, x - 5, 640, 32, 10);
+        }, trim, light);
+        // Flutes.
+        Engrave(out, f, [x](cairo_t* cr) {
+            cairo_set_line_width(cr, 1.0);
+            for (double k = 5; k < 20; k += 5) {
+                cairo_move_to(cr, x + k, 370);
+                cairo_line_to(cr, x + k, 634);
+            }
+            cairo_stroke(cr);
+        }, light, 0.35f);
+    }
+
+    // Entablature and pediment.
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 704, 328, 204, 24); }, trim, light);
+    Engrave(out, f, [](cairo_t* cr) {
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, 704, 336);
+        cairo_line_to(cr, 908, 336);
+        cairo_move_to(cr, 704, 344);
+        cairo_line_to(cr, 908, 344);
+        cairo_stroke(cr);
+    }, light, 0.5f);
+    Stone tympanum = marble;
+    tympanum.lit = 0.7f;
+    tympanum.seed = 713;
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_move_to(cr, 704, 330);
+        cairo_line_to(cr, 806, 266);
+        cairo_line_to(cr, 908, 330);
+        cairo_close_path(cr);
+    }, tympanum, light);
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_set_line_width(cr, 8);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_move_to(cr, 698, 332);
+        cairo_line_to(cr, 806, 263);
+        cairo_line_to(cr, 914, 332);
+        cairo_stroke(cr);
+    }, trim, light);
+    // A winged skull in the tympanum, in low relief.
+    Stone relief = trim;
+    relief.bevel = 1.2f;
+    relief.seed = 715;
+    {
+        Painter painter(f.w, f.h);
+        UseCanvasSpace(painter, f);
+        painter.SetColor({1, 1, 1, 1});
+        painter.AppendIcon("death-skull", 792, 287, 28, 30);
+        cairo_fill(painter.Context());
+        // Wings either side.
+        cairo_t* cr = painter.Context();
+        for (int s = -1; s <= 1; s += 2) {
+            cairo_move_to(cr, 806 + s * 14, 302);
+            cairo_curve_to(cr, 806 + s * 30, 290, 806 + s * 44, 296, 806 + s * 56, 304);
+            cairo_curve_to(cr, 806 + s * 44, 306, 806 + s * 30, 312, 806 + s * 14, 310);
+            cairo_close_path(cr);
+        }
+        cairo_fill(cr);
+        PaintStone(out, f, painter.ToImage(), relief, light);
+    }
+    // Cross on the apex and urns on the corners.
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_rectangle(cr, 801, 208, 10, 56);
+        cairo_rectangle(cr, 788, 222, 36, 9);
+        for (double x : {708.0, 904.0}) {
+            cairo_move_to(cr, x - 8, 332);
+            cairo_line_to(cr, x + 8, 332);
+            cairo_line_to(cr, x + 5, 326);
+            cairo_curve_to(cr, x + 11, 320, x + 9, 310, x + 4, 307);
+            cairo_line_to(cr, x + 4, 303);
+            cairo_line_to(cr, x - 4, 303);
+            cairo_line_to(cr, x - 4, 307);
+            cairo_curve_to(cr, x - 9, 310, x - 11, 320, x - 5, 326);
+            cairo_close_path(cr);
+        }
+    }, trim, light);
+
+    // Plinth and steps.
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 706, 648, 200, 26); }, trim, light);
+    Stone riser = marble;
+    riser.lit = 0.45f;
+    riser.seed = 717;
+    Stone tread = trim;
+    tread.lit = 1.2f;
+    tread.seed = 719;
+    const float steps[3][3] = {{762, 850, 662}, {752, 860, 676}, {740, 872, 690}};
+    for (const auto& s : steps) {
+        PaintStone(out, f, [&](cairo_t* cr) { cairo_rectangle(cr, s[0], s[2] + 4, s[1] - s[0], 12); }, riser, light);
+        PaintStone(out, f, [&](cairo_t* cr) { cairo_rectangle(cr, s[0], s[2], s[1] - s[0], 5); }, tread, light);
+    }
+
+    // Ivy creeping up the lit corner.
+    {
+        Image ivy = PaintVector(f, [](cairo_t* cr) {
+            Random random(721);
+            for (int vine = 0; vine < 3; ++vine) {
+                double x = 712 + vine * 6, y = 672;
+                const double topY = 470 + vine * 45;
+                while (y > topY) {
+                    const double nx = x + random.Range(-4, 5), ny = y - random.Range(5, 9);
+                    cairo_set_source_rgba(cr, 0.05, 0.07, 0.06, 1);
+                    cairo_set_line_width(cr, 1.2);
+                    cairo_move_to(cr, x, y);
+                    cairo_line_to(cr, nx, ny);
+                    cairo_stroke(cr);
+                    const double density = 1.0 - (672 - y) / (672 - topY) * 0.6;
+                    for (int leaf = 0; leaf < 3; ++leaf) {
+                        if (random.Uniform() > density) continue;
+                        const double lx = nx + random.Range(-9, 9), ly = ny + random.Range(-5, 5);
+                        const double r = random.Range(2.2f, 4.2f);
+                        const float tone = random.Uniform();
+                        cairo_set_source_rgba(cr, 0.06 + 0.05 * tone, 0.10 + 0.08 * tone, 0.09 + 0.07 * tone, 1);
+                        cairo_arc(cr, lx, ly, r, 0, 2 * M_PI);
+                        cairo_fill(cr);
+                        if (random.Uniform() < 0.5f) {
+                            cairo_set_source_rgba(cr, 0.35, 0.45, 0.5, 0.55);
+                            cairo_arc(cr, lx - r * 0.35, ly - r * 0.35, r * 0.45, 0, 2 * M_PI);
+                            cairo_fill(cr);
+                        }
+                    }
+                    x = nx;
+                    y = ny;
+                }
+            }
+        });
+        out.DrawOver(ivy, 0, 0);
+    }
+
+    // The ground it stands on, with grass against the walls.
+    PaintEarth(out, f, 860, 708, 190, 22, 723);
+    PaintShadow(out, f, 960, 672, 70, 12, 0.5f);
+    PaintGrass(out, f, 725, 700, 1024, [](float x) { return x < 740 || x > 872 ? 705.0f + (x > 900 ? -8 : 0) : 709.0f; },
+               26, 260, 12, 0);
+    // Soft bottom edge, so the crypt settles into the ground of the backdrop.
+    for (int y = 0; y < f.h; ++y) {
+        const float k = 1.0f - SmoothStep(700, 712, f.Cy(y));
+        for (int x = 0; x < f.w; ++x) out.At(x, y).a *= k;
+    }
+    out.BleedColor();
+    return out;
+}
+
+Image PaintGrave01() {
+    const Frame& f = kGrave01Frame;
+    Image out(f.w, f.h);
+    const Light light = MoonLightAt(920, 660, 0.5f);
+    Stone stone;
+    stone.albedo = Rgb(0x8e8c9a);
+    stone.bevel = 2.5f;
+    stone.grain = 0.45f;
+    stone.grime = 0.8f;
+    stone.grimeTop = 600;
+    stone.grimeBottom = 760;
+    stone.cracks = 0.5f;
+    stone.lit = 0.55f;
+    stone.seed = 801;
+    PaintEarth(out, f, 922, 758, 120, 26, 803);
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 836, 740, 172, 22); }, stone, light);
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 843, 602, 156, 142); }, stone, light);
+    Stone recess = stone;
+    recess.lit = 0.3f;
+    recess.seed = 805;
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 866, 622, 110, 104); }, recess, light);
+    Stone post = stone;
+    post.lit = 0.7f;
+    post.bevel = 3;
+    post.seed = 807;
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_rectangle(cr, 843, 602, 17, 142);
+        cairo_rectangle(cr, 982, 602, 17, 142);
+    }, post, light);
+    {
+        Painter painter(f.w, f.h);
+        UseCanvasSpace(painter, f);
+        painter.SetColor({1, 1, 1, 1});
+        painter.AppendIcon("skull-crossed-bones", 894, 644, 56, 60);
+        cairo_fill(painter.Context());
+        Stone relief = post;
+        relief.bevel = 1.5f;
+        relief.lit = 0.8f;
+        relief.seed = 809;
+        PaintStone(out, f, painter.ToImage(), relief, light);
+    }
+    // The lid: its top catches the moon.
+    Stone lid = stone;
+    lid.lit = 0.75f;
+    lid.grime = 0.4f;
+    lid.seed = 811;
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 830, 592, 182, 13); }, lid, light);
+    Stone lidTop = lid;
+    lidTop.lit = 1.25f;
+    lidTop.albedo = Rgb(0x9c9aaa);
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_move_to(cr, 838, 583);
+        cairo_line_to(cr, 1004, 583);
+        cairo_line_to(cr, 1012, 592);
+        cairo_line_to(cr, 830, 592);
+        cairo_close_path(cr);
+    }, lidTop, light);
+    PaintShadow(out, f, 921, 606, 80, 5, 0.6f);
+    // The pumpkin's own shadow, thrown away from the moon.
+    PaintShadow(out, f, 946, 589, 42, 4, 0.55f);
+    PaintPumpkin(out, f, false);
+    PaintGrass(out, f, 813, 768, 1024, [](float) { return 768.0f; }, 34, 380, 40, 0);
+    PaintGrass(out, f, 815, 830, 1012, [](float) { return 762.0f; }, 20, 90);
+    out.BleedColor();
+    return out;
+}
+
+Image PaintGrave02() {
+    const Frame& f = kGrave02Frame;
+    Image out(f.w, f.h);
+    PaintEarth(out, f, 190, 790, 320, 70, 901);
+    // The near stones are big and dark; the moon rims their edges.
+    Stone stone;
+    stone.albedo = Rgb(0x5e5e72);
+    stone.bevel = 4.0f;
+    stone.grain = 0.5f;
+    stone.grime = 0.9f;
+    stone.grimeTop = 560;
+    stone.grimeBottom = 768;
+    stone.cracks = 0.6f;
+    stone.lit = 0.6f;
+    stone.seed = 903;
+
+    // Leaning round-headed stone with its edge showing.
+    const Light l1 = MoonLightAt(125, 620, 0.4f);
+    auto bigStone = [](double dx) {
+        return [dx](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_translate(cr, 125 + dx, 780);
+            cairo_rotate(cr, -0.09);
+            AppendRoundedStone(cr, -58, 58, -282, 0);
+            cairo_restore(cr);
+        };
+    };
+    stone.lit = 0.5f;
+    Stone edge = stone;
+    edge.lit = 0.95f;
+    edge.seed = 905;
+    PaintStone(out, f, [&](cairo_t* cr) { bigStone(9)(cr); cairo_fill(cr); }, edge, l1);
+    PaintStone(out, f, [&](cairo_t* cr) { bigStone(0)(cr); cairo_fill(cr); }, stone, l1);
+    Engrave(out, f, [](cairo_t* cr) {
+        cairo_translate(cr, 125, 780);
+        cairo_rotate(cr, -0.09);
+        cairo_set_line_width(cr, 3);
+        cairo_move_to(cr, 0, -250);
+        cairo_line_to(cr, 0, -196);
+        cairo_move_to(cr, -16, -233);
+        cairo_line_to(cr, 16, -233);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, 2.4);
+        const double widths[] = {36, 28, 30, 20};
+        for (int line = 0; line < 4; ++line) {
+            const double y = -172 + line * 16;
+            cairo_move_to(cr, -widths[line], y);
+            cairo_line_to(cr, widths[line], y);
+        }
+        cairo_stroke(cr);
+    }, l1, 0.55f);
+
+    // A ringed cross.
+    const Light l2 = MoonLightAt(310, 600, 0.4f);
+    auto ringCross = [](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, 312, 768);
+        cairo_rotate(cr, 0.05);
+        cairo_rectangle(cr, -13, -282, 26, 282);
+        cairo_rectangle(cr, -50, -228, 100, 24);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 9);
+        cairo_arc(cr, 0, -216, 30, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    };
+    Stone cross = stone;
+    cross.albedo = Rgb(0x7a7a8c);
+    cross.bevel = 3;
+    cross.seed = 909;
+    PaintStone(out, f, Coverage(f, ringCross), cross, l2);
+    Engrave(out, f, [](cairo_t* cr) {
+        cairo_translate(cr, 312, 768);
+        cairo_rotate(cr, 0.05);
+        cairo_set_line_width(cr, 1.2);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, -216, 8, 0, 2 * M_PI);
+        for (int k = 0; k < 4; ++k) {
+            const double a = k * M_PI / 2;
+            cairo_move_to(cr, std::cos(a) * 10, -216 + std::sin(a) * 10);
+            cairo_line_to(cr, std::cos(a) * 40, -216 + std::sin(a) * 40);
+        }
+        cairo_stroke(cr);
+    }, l2, 0.6f);
+    PaintStone(out, f, [](cairo_t* cr) { cairo_rectangle(cr, 282, 722, 62, 50); }, stone, l2);
+
+    // A broken stump of a stone.
+    const Light l3 = MoonLightAt(440, 700, 0.4f);
+    Stone stump = stone;
+    stump.seed = 911;
+    stump.lit = 0.75f;
+    PaintStone(out, f, [](cairo_t* cr) {
+        cairo_move_to(cr, 412, 772);
+        cairo_line_to(cr, 414, 664);
+        cairo_line_to(cr, 426, 652);
+        cairo_line_to(cr, 434, 668);
+        cairo_line_to(cr, 447, 646);
+        cairo_line_to(cr, 455, 662);
+        cairo_line_to(cr, 468, 672);
+        cairo_line_to(cr, 472, 772);
+        cairo_close_path(cr);
+    }, stump, l3);
+    PaintShadow(out, f, 200, 752, 200, 18, 0.45f);
+    PaintGrass(out, f, 921, 0, 512, [](float x) { return 768.0f - 6 * std::sin(x * 0.02f); }, 46, 620, 0, 70);
+    PaintGrass(out, f, 923, 0, 480, [](float x) { return 756.0f + 8 * std::sin(x * 0.013f); }, 30, 300, 0, 60);
+    // Vertical fade along the right edge so the patch of ground melts away.
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) out.At(x, y).a *= 1.0f - SmoothStep(470, 511, f.Cx(x));
+    out.BleedColor();
+    return out;
+}
+
+Image PaintGrave03() {
+    const Frame& f = kGrave03Frame;
+    Image out(f.w, f.h);
+    struct Marker {
+        int kind;  // 0 rounded, 1 shouldered, 2 gothic, 3 cross, 4 obelisk
+        float left, right, top, base, lean;
+    };
+    // Nothing rises into the great window above y = 398 between x 135 and 335:
+    // the lit window is drawn over these stones.
+    const Marker markers[] = {
+        {3, 58, 112, 392, 524, 0.14f},  {0, 150, 196, 412, 508, -0.03f}, {1, 226, 264, 430, 502, 0.04f},
+        {2, 288, 328, 408, 512, -0.02f}, {4, 396, 436, 346, 532, 0.0f},   {1, 470, 526, 424, 546, -0.1f},
+        {3, 530, 556, 470, 552, 0.06f},
+    };
+    for (const Marker& m : markers) PaintEarth(out, f, (m.left + m.right) / 2 + 4, m.base + 10, (m.right - m.left) * 0.9f, 16, 1001);
+    int seed = 1003;
+    for (const Marker& m : markers) {
+        const float cx = (m.left + m.right) / 2;
+        const Light light = MoonLightAt(cx, (m.top + m.base) / 2, 0.45f);
+        Stone stone;
+        stone.albedo = m.kind == 4 ? Rgb(0x8a889c) : Rgb(0x7c7c90);
+        stone.bevel = 2.0f;
+        stone.grain = 0.45f;
+        stone.grime = 0.7f;
+        stone.grimeTop = m.top;
+        stone.grimeBottom = m.base + 20;
+        stone.cracks = 0.4f;
+        stone.lit = 0.75f;
+        stone.haze = 0.12f;
+        stone.hazeColor = Rgb(0x2e2e58);
+        stone.seed = seed++;
+        auto shape = [m, cx](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_translate(cr, cx, m.base + 6);
+            cairo_rotate(cr, m.lean);
+            const double l = m.left - cx, r = m.right - cx, t = m.top - m.base - 6;
+            switch (m.kind) {
+            case 0: AppendRoundedStone(cr, l, r, t, 0); break;
+            case 1: AppendShoulderedStone(cr, l, r, t, 0); break;
+            case 2: AppendGothicStone(cr, l, r, t, 0); break;
+            case 3: AppendLatinCross(cr, 0, t, 0, (r - l) * 0.22); break;
+            case 4:
+                cairo_move_to(cr, l + 4, -18);
+                cairo_line_to(cr, l + 9, t + 22);
+                cairo_line_to(cr, 0, t);
+                cairo_line_to(cr, r - 9, t + 22);
+                cairo_line_to(cr, r - 4, -18);
+                cairo_close_path(cr);
+                cairo_rectangle(cr, l - 6, -24, r - l + 12, 24);
+                break;
+            }
+            cairo_restore(cr);
+            cairo_fill(cr);
+        };
+        if (m.kind != 3) {
+            // The stone's thickness, seen on the side turned from the moon.
+            Stone thick = stone;
+            thick.lit = 0.25f;
+            const float side = light.x > 0 ? -5.0f : 5.0f;
+            PaintStone(out, f, [&](cairo_t* cr) {
+                cairo_translate(cr, side, -1);
+                shape(cr);
+            }, thick, light);
+        }
+        PaintStone(out, f, shape, stone, light);
+        PaintShadow(out, f, cx - light.x * 18, m.base + 6, (m.right - m.left) * 0.8f, 5, 0.5f);
+    }
+    PaintGrass(out, f, 1021, 43, 563, [&](float x) {
+        float best = 600;
+        for (const Marker& m : markers)
+            if (x > m.left - 20 && x < m.right + 20) best = std::min(best, m.base + 8);
+        return best;
+    }, 16, 520, 0, 0);
+    FogFeet(out, f, 480, 570, 0.4f, 1031);
+    // Fade into the fog and ground at the bottom and the sides.
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            const float k = (1.0f - SmoothStep(548, 604, f.Cy(y)));
+            out.At(x, y).a *= k;
+        }
+    out.BleedColor();
+    return out;
+}
+
+}  // namespace cryptart

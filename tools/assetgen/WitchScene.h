@@ -1,0 +1,101 @@
+#pragma once
+// The witch's house: shared pieces of its pictures and its cauldron. The room
+// is painted around an invisible 3-D cauldron, so the painting needs the
+// program's own camera to know where that cauldron lands on the canvas.
+#include <cairo.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "Assets.h"
+
+namespace witch {
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
+inline Vec3 Normalize(Vec3 a) {
+    const float l = Length(a);
+    return l > 0 ? a * (1 / l) : a;
+}
+
+// Where the scene puts the cauldron and the fire (world units, y up).
+constexpr Vec3 kCauldronOffset{-2.2f, -0.2f, 10.0f};
+constexpr Vec3 kEmitterPosition{-2.2f, -1.5f, 10.0f};
+
+// A world point on the 1024 x 768 canvas: x, y in canvas pixels and the
+// depth the device would compare (0 at the near plane, 1 at the far plane).
+struct Projected {
+    float x = 0, y = 0, depth = 0, w = 1;
+};
+Projected ProjectToCanvas(Vec3 world);
+
+// The cauldron in its own coordinates, centred on the origin, bowl facing up.
+// Triangles are wound clockwise seen from outside, as the device expects.
+MeshData CauldronMesh();
+// Index of the first triangle of the brew surface (the top cap) in the
+// triangle list made by fanning CauldronMesh's faces.
+int CauldronBrewFirstFace();
+
+// The cauldron rendered as the camera sees it: per canvas pixel (over the
+// whole canvas) the covered fraction, the lit colour, and whether the pixel
+// shows the brew surface.
+struct CauldronView {
+    Image colour;   // straight alpha: a = coverage
+    Image brew;     // a = fraction of the pixel that is brew surface
+    std::vector<float> depth;  // nearest device depth per canvas pixel, 2 where uncovered
+    float left = 0, top = 0, right = 0, bottom = 0;  // canvas bounds
+};
+const CauldronView& RenderCauldron();
+
+// Painting helpers on the canvas.
+using PathFn = std::function<void(cairo_t*)>;
+using ShaderFn = std::function<Color(float x, float y)>;
+// Anti-aliased coverage of a path (alpha only).
+Image Coverage(int width, int height, const PathFn& path);
+// Fills the path with a per-pixel colour (its alpha scaled by coverage).
+void Shade(Image& target, const PathFn& path, const ShaderFn& shader, float opacity = 1.0f);
+void ShadeMask(Image& target, const Image& mask, const ShaderFn& shader, float opacity = 1.0f);
+
+// The carved face of every pumpkin, in the unit square of its light quad.
+void PumpkinFacePath(cairo_t* cr);
+// The pumpkin body in the same unit square.
+void PumpkinBodyPath(cairo_t* cr);
+// Paints a whole pumpkin (body, stem, dimly glowing carving) into a unit
+// square mapped onto the canvas by the quad's corners.
+void PaintPumpkin(Image& target, float left, float top, float width, float height, float rightRise,
+                  float carvingGlow);
+
+// Fire colours from black through embers to white heat, t in 0..1.
+Color FireRamp(float t);
+
+// The pictures.
+Image PaintRoom();
+Image PaintRoomLight();
+Image PaintCloudMask();
+Image PaintWitchHead();
+Image PaintEye();
+Image PaintCage();
+Image PaintPumpkinLight();
+Image PaintPumpkinMask();
+Image PaintPumpkinFlash();
+Image PaintFireplace();
+Image PaintSteam();
+Image PaintFlame();
+// The fire as the particle system would show it at a quiet moment, for the
+// review composite (additive, black where no flame burns).
+Image SimulateFire(const Image& flame);
+
+// The window of the room on the canvas: the glass (where the clouds show) is
+// the arch minus its stone mullions; the frame is the stone around it.
+Image WindowGlassMask();
+void WindowFramePath(cairo_t* cr);
+
+}  // namespace witch
