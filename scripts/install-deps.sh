@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake pkg-config clang libclang-rt-14-dev
   # asset generator (build time only)
-  libcairo2-dev libjpeg-dev
+  libcairo2-dev libjpeg-dev fonts-dejavu-core
   # runtime libraries
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libgl-dev libx11-dev
   libopenal-dev libdevil-dev libvorbis-dev libtinyxml-dev libglm-dev zlib1g-dev

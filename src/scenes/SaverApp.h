@@ -5,6 +5,8 @@
 #include <string>
 
 #include "framework/Application6.h"
+#include "graphics/MeshObject.h"
+#include "graphics/TexManager6.h"
 #include "scenes/EventTimer.h"
 #include "shell/SaverShell.h"
 #include "sound/SoundBuffer.h"
@@ -30,20 +32,47 @@ class CSaverApp : public CApplication6, public CEventTimer {
 public:
     CSaverApp(Platform& platform, InstanceHandle moduleInstance);
 
+    HRESULT OneTimeSceneInit() override;
+    HRESULT InitDeviceObjects() override;
+    HRESULT RestoreDeviceObjects() override;
+    HRESULT DeleteDeviceObjects() override;
+    HRESULT FinalCleanup() override;
+    HRESULT ProcessFrame() override;
     LRESULT MsgProc(WindowHandle window, std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
     void OnEvent(std::int32_t id, std::int32_t argument) override;
 
     // The only way a close asked for by the user takes effect.
     void RequestClose();
 
+    // Archive path to loaded asset. False, with two log lines and the fatal
+    // error flag, when the archive lacks the path; a present path counts as
+    // loaded even when its contents cannot be decoded.
+    bool LoadTexture(const char* key, const char* path, std::int32_t request, std::int32_t flags);
+    bool LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot);
+    bool LoadSound(const char* path, CSoundBuffer& sound, std::int32_t voiceCount);
+
     CSaverShell shell;
     std::int32_t optClouds = 0;
     std::int32_t optRain = 0;
     std::int32_t optBats = 0;
     std::int32_t optSound = 0;
+    struct Point3 {
+        float x = 0, y = 0, z = 0;
+    };
+    Point3 visitorJitter[20];
+    CTexManager6 textures;
     std::int32_t exitSound = 0;
     double sceneTime = 0.0;
+    D3DMATRIX world;
+    D3DMATRIX view;
+    D3DMATRIX projection;
+    Point3 eye;
+    Point3 lookAt;
+    std::unique_ptr<CMeshObject> batFrames[3];
+    std::unique_ptr<CMeshObject> batMesh;
+    std::unique_ptr<CMeshObject> boilerMesh;
     std::int32_t sceneIndex = 0;
+    std::unique_ptr<SoundDevice> directSound;
     CSoundBuffer rainSound;
     CSoundBuffer thunderSounds[3];
     CSoundBuffer windSound;
@@ -56,6 +85,14 @@ public:
     CSoundBuffer animalSounds[5];
     std::string installFolder;
 
+    void SetupCamera();
+    // The overlay every scene draws last while the exit fade runs.
+    HRESULT DrawExitFade();
+    HRESULT DrawGraveyard();
+    HRESULT DrawCrypt();
+    HRESULT DrawWitchHouse();
+
 private:
     void StartExitSequence();
+    HRESULT DrawBackground(const char* key);
 };

@@ -342,10 +342,14 @@ Bytes Jpeg(std::initializer_list<Bytes> segments) {
     for (const Bytes& s : segments) out.insert(out.end(), s.begin(), s.end());
     return out;
 }
-Bytes Segment(std::uint8_t marker, Bytes body) {
+Bytes Segment(std::uint8_t marker, const Bytes& body) {
     const std::size_t length = body.size() + 2;
-    Bytes out{0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length)};
-    out.insert(out.end(), body.begin(), body.end());
+    Bytes out(4 + body.size());
+    out[0] = 0xFF;
+    out[1] = marker;
+    out[2] = std::uint8_t(length >> 8);
+    out[3] = std::uint8_t(length);
+    for (std::size_t i = 0; i < body.size(); ++i) out[4 + i] = body[i];
     return out;
 }
 Bytes Frame(std::uint8_t marker, std::uint16_t width, std::uint16_t height) {

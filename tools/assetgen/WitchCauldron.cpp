@@ -186,15 +186,15 @@ CauldronView Render() {
         const float moon = std::max(0.0f, Dot(normal, moonDirection));
         const Vec3 toEye = Normalize(Vec3{0, 4, -10} - world);
         const Vec3 half = Normalize(toEye + toFire * (1 / d));
-        const float spec = std::pow(std::max(0.0f, Dot(normal, half)), 18.0f) * fall * 1.5f;
+        const float glint = std::pow(std::max(0.0f, Dot(normal, half)), 18.0f) * fall * 1.5f;
         // The brew's green light catches the lip; the room's glow rims the shoulder.
         const float lip = SmoothStep(0.42f, 0.56f, height);
         const float rim = std::pow(1 - std::fabs(Dot(normal, toEye)), 3.0f);
         const float grain = 0.75f + 0.25f * Fbm(sx * 0.3f, sy * 0.3f, 3, 72);
         const float iron = 0.22f * grain;
-        return Color{iron * (0.10f + fire * 1.0f + moon * 0.15f + rim * 0.6f) + spec * 1.0f + lip * 0.05f,
-                     iron * (0.08f + fire * 0.42f + moon * 0.18f + rim * 0.3f) + spec * 0.5f + lip * 0.16f,
-                     iron * (0.10f + fire * 0.12f + moon * 0.28f + rim * 0.12f) + spec * 0.2f + lip * 0.06f, 1};
+        return Color{iron * (0.10f + fire * 1.0f + moon * 0.15f + rim * 0.6f) + glint * 1.0f + lip * 0.05f,
+                     iron * (0.08f + fire * 0.42f + moon * 0.18f + rim * 0.3f) + glint * 0.5f + lip * 0.16f,
+                     iron * (0.10f + fire * 0.12f + moon * 0.28f + rim * 0.12f) + glint * 0.2f + lip * 0.06f, 1};
     };
 
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {

@@ -78,6 +78,8 @@ Color FireRamp(float t);
 
 // The pictures.
 Image PaintRoom();
+// Paints what sits in front of the lit walls: cauldron, iron, pumpkins, glows.
+void AddRoomDetails(Image& room);
 Image PaintRoomLight();
 Image PaintCloudMask();
 Image PaintWitchHead();

@@ -205,6 +205,9 @@ public:
             src.bottom > static_cast<std::int32_t>(from->height) || src.left >= src.right || src.top >= src.bottom)
             return DDERR_INVALIDRECT;
         renderer->Blit(from->texture, static_cast<int>(from->width), static_cast<int>(from->height), src, dest);
+        // What is blitted onto the primary is on the screen at once (the
+        // splash stays there while everything loads), not at the next flip.
+        if (kind == Kind::Primary && !renderer->Present()) return DDERR_SURFACELOST;
         return S_OK;
     }
 

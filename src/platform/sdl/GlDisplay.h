@@ -14,7 +14,7 @@
 // - Blt onto the back buffer or primary from a plain surface or texture,
 //   stretched (linear for whole surfaces, point-sampled for parts of one),
 //   no colour fills, keys or effects; a blit onto the primary lands in the
-//   back buffer and shows with the next flip;
+//   back buffer and is presented at once;
 // - memory is never lost: IsLost is always S_OK, Restore does nothing;
 // - Flip presents with vertical sync, or paces itself to 60 per second where
 //   the driver refuses a swap interval (HOLLOWMERE_NO_PACING=1 turns that off);

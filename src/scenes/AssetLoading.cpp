@@ -1,0 +1,51 @@
+// Named assets: the archive path is looked up here, and only here is a
+// missing asset reported.
+#include "assets/ResourceArchive.h"
+#include "scenes/SaverApp.h"
+
+namespace {
+bool FindInArchive(const char* path, const std::uint8_t** bytes, std::uint32_t* size) {
+    return CResourceArchive::Instance().FindEntry(path, bytes, size);
+}
+}  // namespace
+
+bool CSaverApp::LoadTexture(const char* key, const char* path, std::int32_t request, std::int32_t flags) {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    if (!FindInArchive(path, &bytes, &size)) {
+        Log("ERROR: Can't load texture:");
+        Log(path);
+        fatalError = true;
+        return false;
+    }
+    textures.LoadTextureFromResource(key, bytes, size, request, flags);
+    return true;
+}
+
+bool CSaverApp::LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    if (!FindInArchive(path, &bytes, &size)) {
+        Log("ERROR: Can't load mesh:");
+        Log(path);
+        fatalError = true;
+        return false;
+    }
+    // The slot's earlier mesh, if any, is released rather than leaked.
+    slot = std::make_unique<CMeshObject>();
+    slot->Load(bytes, size);
+    return true;
+}
+
+bool CSaverApp::LoadSound(const char* path, CSoundBuffer& sound, std::int32_t voiceCount) {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    if (!FindInArchive(path, &bytes, &size)) {
+        Log("ERROR: Can't load sound:");
+        Log(path);
+        fatalError = true;
+        return false;
+    }
+    if (directSound) sound.Load(*directSound, bytes, size, voiceCount);
+    return true;
+}

@@ -1,0 +1,149 @@
+// The asset manifest: everything the scenes draw or play is loaded here,
+// once, while the splash picture is on the screen.
+#include "scenes/Manifest.h"
+
+#include "scenes/SaverApp.h"
+
+const std::vector<TextureEntry>& SceneTextures(std::int32_t sceneIndex) {
+    static const std::vector<TextureEntry> graveyard = {
+        {"01_bg", "Scene01/bg.jpg", true, 2},
+        {"01_bg_new", "Scene01/bg_new.dds", false, 0},
+        {"01_clouds", "Scene01/clouds.dds", false, 0},
+        {"01_clouds_bg", "Scene01/clouds_bg.dds", false, 0},
+        {"01_grave", "Scene01/grave.dds", false, 0},
+        {"01_oldtree", "Scene01/oldtree.dds", false, 0},
+        {"01_monster01", "Scene01/monster01.dds", false, 0},
+        {"01_monster02_1", "Scene01/monster02_1.dds", false, 0},
+        {"01_monster02_2", "Scene01/monster02_2.dds", false, 0},
+        {"01_bulb", "Scene01/bulb.dds", false, 0},
+        {"01_spark", "Scene01/spark.dds", false, 0},
+    };
+    static const std::vector<TextureEntry> crypt = {
+        {"02_bg", "Scene03/bg.jpg", true, 2},
+        {"02_clouds", "Scene01/clouds.dds", false, 0},
+        {"02_clouds_bg", "Scene03/clouds_bg.dds", false, 0},
+        {"02_grave01", "Scene03/grave01.dds", false, 0},
+        {"02_grave02", "Scene03/grave02.dds", false, 0},
+        {"02_grave03", "Scene03/grave03.dds", false, 0},
+        {"02_crypt", "Scene03/crypt.dds", false, 0},
+        {"02_monster02_1", "Scene01/monster02_1.dds", false, 0},
+        {"02_monster02_2", "Scene01/monster02_2.dds", false, 0},
+        {"02_phantom01", "Scene03/phantom01.dds", false, 0},
+        {"02_phantom02", "Scene03/phantom02.dds", false, 0},
+        {"02_window01", "Scene03/window01.dds", false, 0},
+        {"02_window02", "Scene03/window02.dds", false, 0},
+        {"02_pumpkin", "Scene03/pumpkin.dds", false, 0},
+        {"02_spark", "Scene01/spark.dds", false, 0},
+    };
+    static const std::vector<TextureEntry> witchHouse = {
+        {"03_bg", "Scene02/bg.jpg", true, 2},
+        {"03_clouds", "Scene01/clouds.dds", false, 0},
+        {"03_clouds_bg", "Scene02/clouds_bg.dds", false, 0},
+        {"03_witch_head", "Scene02/witch_head.dds", false, 0},
+        {"03_eye", "Scene02/eye.dds", false, 0},
+        {"03_cell", "Scene02/cell.dds", false, 0},
+        {"03_pumpkin_light", "Scene02/pumpkin_light.jpg", true, 0},
+        {"03_pumpkin_a", "Scene02/pumpkin_a.dds", false, 0},
+        {"03_pumpkin_flash", "Scene02/pumpkin_flash.dds", false, 0},
+        {"03_fireplace", "Scene02/fireplace.dds", false, 0},
+        {"03_steam", "Scene02/steam.dds", false, 0},
+        {"03_fire", "Scene02/fire.dds", false, 0},
+        {"03_bg_light", "Scene02/bg_light.jpg", true, 0},
+    };
+    static const std::vector<TextureEntry> none;
+    switch (sceneIndex) {
+    case 1: return graveyard;
+    case 2: return crypt;
+    case 3: return witchHouse;
+    default: return none;
+    }
+}
+
+const std::vector<TextureEntry>& CommonTextures() {
+    static const std::vector<TextureEntry> common = {
+        {"bat", "bat.dds", false, 0},         {"bat_full", "bat_full.dds", false, 0},
+        {"flash", "flash.dds", false, 0},     {"witch", "witch.dds", false, 0},
+        {"skull", "skull.dds", false, 0},     {"mask", "mask.dds", false, 0},
+        {"vampire", "vampire.dds", false, 0},
+    };
+    return common;
+}
+
+HRESULT CSaverApp::InitDeviceObjects() {
+    Log(">> Init Device Objects...");
+    textures.Init(directDraw4.get(), device.get());
+
+    SurfaceDesc primaryDesc{};
+    primarySurface->GetSurfaceDesc(&primaryDesc);
+    const std::int32_t primaryType = CTexManager6::ClassifyPixelFormat(&primaryDesc.pixelFormat);
+    if (primaryType == 0) {
+        Log("ERROR: while Primary surface format recognizing");
+        return E_FAIL;
+    }
+    Log("Surface type selected:");
+    std::string typeName;
+    CTexManager6::GetTypeName(primaryType, &typeName);
+    Log(typeName.c_str());
+
+    LoadTexture("splash", "splash.jpg", primaryType, 2);
+    const Rect source{0, 0, textures.GetWidth("splash"), textures.GetHeight("splash")};
+    const Rect centre{width / 2 - 320, height / 2 - 240, width / 2 + 320, height / 2 + 240};
+    HRESULT hr = primarySurface->Blt(&centre, textures.GetSurface("splash"), &source, DDBLT_WAIT);
+    if (FAILED(hr)) {
+        Log("ERROR: can't blit splash");
+        LogDisplayError(hr);
+        return hr;
+    }
+
+    if (optSound != 0 && FAILED(platform.sound.CreateDevice(&directSound))) directSound.reset();
+    if (directSound) {
+        hr = directSound->SetCooperativeLevel(window, DSSCL_NORMAL);
+        if (FAILED(hr)) {
+            Log("ERROR: can't set cooperative level (DirectSound)");
+            LogDisplayError(hr);
+            return hr;
+        }
+    }
+
+    Log("");
+    Log("-- Loading Sounds");
+    if (directSound) {
+        LoadSound("rain.ogg", rainSound, 1);
+        LoadSound("thunder01.ogg", thunderSounds[0], 1);
+        LoadSound("thunder02.ogg", thunderSounds[1], 1);
+        LoadSound("thunder03.ogg", thunderSounds[2], 1);
+        LoadSound("wind.ogg", windSound, 1);
+        const char* const exits[5] = {"exit01.ogg", "exit02.ogg", "exit03.ogg", "exit04.ogg", "exit05.ogg"};
+        for (int i = 0; i < 5; ++i) LoadSound(exits[i], exitSounds[i], 1);
+        const char* const animals[5] = {"cat.ogg", "owl.ogg", "hawk.ogg", "wolf.ogg", "crow.ogg"};
+        for (int i = 0; i < 5; ++i) LoadSound(animals[i], animalSounds[i], 1);
+        LoadSound("bats.ogg", batsSound, 1);
+        if (sceneIndex == 1) LoadSound("scene01/monster01.ogg", monsterSounds[0], 1);
+        if (sceneIndex != 3) LoadSound("scene01/monster02.ogg", monsterSounds[1], 1);
+        if (sceneIndex == 2) {
+            LoadSound("scene03/monster01.ogg", monsterSounds[2], 1);
+            LoadSound("scene03/monster02.ogg", monsterSounds[3], 1);
+            LoadSound("scene03/bloodwindow01.ogg", bloodWindowSounds[0], 1);
+            LoadSound("scene03/bloodwindow02.ogg", bloodWindowSounds[1], 1);
+        }
+        if (sceneIndex == 3) {
+            LoadSound("scene02/boiler.ogg", boilerSound, 1);
+            LoadSound("scene02/witchbla.ogg", witchSound, 1);
+        }
+    }
+
+    Log("");
+    Log("-- Loading Textures----------------");
+    for (const TextureEntry& entry : SceneTextures(sceneIndex))
+        LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
+    if (sceneIndex == 3) LoadMesh("Scene02/boiler.x", boilerMesh);
+    for (const TextureEntry& entry : CommonTextures())
+        LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
+
+    SetupCamera();
+    Log("");
+    Log(">> Init Device Objects...done");
+    sceneTime = 0;
+    platform.system.Sleep(3000);
+    return 0;
+}

@@ -1,0 +1,129 @@
+// The screensaver's framework hooks: start-up, the frame, restore, release.
+#include <IL/il.h>
+
+#include <cstring>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "scenes/Random.h"
+#include "scenes/SaverApp.h"
+#include "scenes/Settings.h"
+
+namespace {
+D3DMATRIX ToD3D(const glm::mat4& m) {
+    // GLM's column-major storage is exactly the row-vector matrix in D3D's
+    // row-major layout.
+    D3DMATRIX out;
+    std::memcpy(out.m, &m[0][0], sizeof out.m);
+    return out;
+}
+D3DMATRIX Identity() { return ToD3D(glm::mat4(1.0f)); }
+}  // namespace
+
+HRESULT CSaverApp::OneTimeSceneInit() {
+    sceneIndex = 3;
+    ilInit();
+    SeedRandom(platform.system.GetTickCount());
+    platform.system.ShowCursor(false);
+    exitSound = Rand() % 5;
+    shell.InitPassword(platform.system);
+
+    SaverSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.colorDepth = colorDepth;
+    settings.sceneIndex = sceneIndex;
+    ReadSettingsFile(installFolder + "settings.xml", settings);
+    width = settings.width;
+    height = settings.height;
+    colorDepth = settings.colorDepth;
+    sceneIndex = settings.sceneIndex;
+    optClouds = settings.optClouds;
+    optSound = settings.optSound;
+    optRain = settings.optRain;
+    optBats = settings.optBats;
+
+    Schedule(ThunderCycle, 0);
+    Schedule(AnimalCall, 0);
+    // Nothing else ever starts the wind, and then it would never be heard.
+    Schedule(Wind, 0);
+    if (sceneIndex == 2) {
+        Schedule(Window1, 0);
+        Schedule(Window2, 0);
+    }
+    if (sceneIndex == 3) Schedule(WitchCycle, 0);
+
+    LoadMesh("bat_frame00.x", batFrames[0]);
+    LoadMesh("bat_frame01.x", batFrames[1]);
+    LoadMesh("bat_frame02.x", batFrames[2]);
+    LoadMesh("bat_frame00.x", batMesh);
+
+    eye = {0.0f, 4.0f, -10.0f};
+    lookAt = {0.0f, 3.0f, 0.0f};
+    for (Point3& jitter : visitorJitter) {
+        jitter.z = static_cast<float>((Rand() % 1000) * 0.005 + 0.5);
+        jitter.y = static_cast<float>((Rand() % 1000) * 0.0005 - 0.25);
+        jitter.x = static_cast<float>((Rand() % 1000) * 0.0005 - 0.25);
+    }
+    return 0;
+}
+
+void CSaverApp::SetupCamera() {
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    projection = ToD3D(glm::perspectiveLH_ZO(3.141592f / (3.0f * aspect), aspect, 1.0f, 1000.0f));
+    view = ToD3D(glm::lookAtLH(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(lookAt.x, lookAt.y, lookAt.z),
+                               glm::vec3(0.0f, 0.0f, 1.0f)));
+    world = Identity();
+    if (!device) return;
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, view);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, projection);
+    device->SetTransform(D3DTRANSFORMSTATE_WORLD, world);
+}
+
+HRESULT CSaverApp::RestoreDeviceObjects() {
+    textures.RestoreSurfaces();
+    SetupCamera();
+    return 0;
+}
+
+HRESULT CSaverApp::DeleteDeviceObjects() {
+    textures.ReleaseAll();
+    return 0;
+}
+
+HRESULT CSaverApp::FinalCleanup() {
+    shell.Close();
+    platform.system.ShowCursor(true);
+    return 0;
+}
+
+HRESULT CSaverApp::ProcessFrame() {
+    SetupCamera();
+    Update(frameTime);
+    sceneTime += frameTime;
+
+    const Rect whole{0, 0, width, height};
+    const HRESULT hr = viewport->Clear2(1, &whole, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    if (FAILED(hr)) {
+        Log("ERROR: can't clear viewport");
+        LogDisplayError(hr);
+        return hr;
+    }
+
+    if (optRain != 0) rainSound.Play(0.8f);
+    if (optBats > 10) batsSound.Play(0.8f);
+    if (sceneIndex == 3) {
+        witchSound.Play(0.8f);
+        boilerSound.Play(0.8f);
+    }
+
+    HRESULT scene = S_OK;
+    switch (sceneIndex) {
+    case 1: scene = DrawGraveyard(); break;
+    case 2: scene = DrawCrypt(); break;
+    case 3: scene = DrawWitchHouse(); break;
+    default: break;
+    }
+    return FAILED(scene) ? scene : 0;
+}
