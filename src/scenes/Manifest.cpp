@@ -69,6 +69,45 @@ const std::vector<TextureEntry>& CommonTextures() {
     return common;
 }
 
+const char* const kBatFramePaths[3] = {"bat_frame00.x", "bat_frame01.x", "bat_frame02.x"};
+const char* const kBoilerMeshPath = "Scene02/boiler.x";
+
+const std::vector<SoundEntry>& Sounds() {
+    static const std::vector<SoundEntry> sounds = {
+        {"rain.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.rainSound; }, 0},
+        {"thunder01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.thunderSounds[0]; }, 0},
+        {"thunder02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.thunderSounds[1]; }, 0},
+        {"thunder03.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.thunderSounds[2]; }, 0},
+        {"wind.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.windSound; }, 0},
+        {"exit01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[0]; }, 0},
+        {"exit02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[1]; }, 0},
+        {"exit03.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[2]; }, 0},
+        {"exit04.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[3]; }, 0},
+        {"exit05.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[4]; }, 0},
+        {"cat.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[0]; }, 0},
+        {"owl.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[1]; }, 0},
+        {"hawk.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[2]; }, 0},
+        {"wolf.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[3]; }, 0},
+        {"crow.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[4]; }, 0},
+        {"bats.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.batsSound; }, 0},
+        {"scene01/monster01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[0]; }, 1},
+        {"scene01/monster02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[1]; }, -3},
+        {"scene03/monster01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[2]; }, 2},
+        {"scene03/monster02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[3]; }, 2},
+        {"scene03/bloodwindow01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.bloodWindowSounds[0]; }, 2},
+        {"scene03/bloodwindow02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.bloodWindowSounds[1]; }, 2},
+        {"scene02/boiler.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.boilerSound; }, 3},
+        {"scene02/witchbla.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.witchSound; }, 3},
+    };
+    return sounds;
+}
+
+bool SoundWanted(const SoundEntry& entry, std::int32_t sceneIndex) {
+    if (entry.scene == 0) return true;
+    if (entry.scene < 0) return sceneIndex != -entry.scene;
+    return sceneIndex == entry.scene;
+}
+
 HRESULT CSaverApp::InitDeviceObjects() {
     Log(">> Init Device Objects...");
     textures.Init(directDraw4.get(), device.get());
@@ -108,35 +147,15 @@ HRESULT CSaverApp::InitDeviceObjects() {
     Log("");
     Log("-- Loading Sounds");
     if (directSound) {
-        LoadSound("rain.ogg", rainSound, 1);
-        LoadSound("thunder01.ogg", thunderSounds[0], 1);
-        LoadSound("thunder02.ogg", thunderSounds[1], 1);
-        LoadSound("thunder03.ogg", thunderSounds[2], 1);
-        LoadSound("wind.ogg", windSound, 1);
-        const char* const exits[5] = {"exit01.ogg", "exit02.ogg", "exit03.ogg", "exit04.ogg", "exit05.ogg"};
-        for (int i = 0; i < 5; ++i) LoadSound(exits[i], exitSounds[i], 1);
-        const char* const animals[5] = {"cat.ogg", "owl.ogg", "hawk.ogg", "wolf.ogg", "crow.ogg"};
-        for (int i = 0; i < 5; ++i) LoadSound(animals[i], animalSounds[i], 1);
-        LoadSound("bats.ogg", batsSound, 1);
-        if (sceneIndex == 1) LoadSound("scene01/monster01.ogg", monsterSounds[0], 1);
-        if (sceneIndex != 3) LoadSound("scene01/monster02.ogg", monsterSounds[1], 1);
-        if (sceneIndex == 2) {
-            LoadSound("scene03/monster01.ogg", monsterSounds[2], 1);
-            LoadSound("scene03/monster02.ogg", monsterSounds[3], 1);
-            LoadSound("scene03/bloodwindow01.ogg", bloodWindowSounds[0], 1);
-            LoadSound("scene03/bloodwindow02.ogg", bloodWindowSounds[1], 1);
-        }
-        if (sceneIndex == 3) {
-            LoadSound("scene02/boiler.ogg", boilerSound, 1);
-            LoadSound("scene02/witchbla.ogg", witchSound, 1);
-        }
+        for (const SoundEntry& entry : Sounds())
+            if (SoundWanted(entry, sceneIndex)) LoadSound(entry.path, entry.slot(*this), 1);
     }
 
     Log("");
     Log("-- Loading Textures----------------");
     for (const TextureEntry& entry : SceneTextures(sceneIndex))
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
-    if (sceneIndex == 3) LoadMesh("Scene02/boiler.x", boilerMesh);
+    if (sceneIndex == 3) LoadMesh(kBoilerMeshPath, boilerMesh);
     for (const TextureEntry& entry : CommonTextures())
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
 

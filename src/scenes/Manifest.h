@@ -14,3 +14,21 @@ struct TextureEntry {
 const std::vector<TextureEntry>& SceneTextures(std::int32_t sceneIndex);
 // The textures every scene loads after its own.
 const std::vector<TextureEntry>& CommonTextures();
+
+// The sounds, in loading order, each into one slot of the application, and
+// only for the scenes it names (0: every scene; negative: every scene but
+// that one).
+class CSaverApp;
+class CSoundBuffer;
+struct SoundEntry {
+    const char* path;
+    CSoundBuffer& (*slot)(CSaverApp& app);
+    std::int32_t scene;
+};
+const std::vector<SoundEntry>& Sounds();
+bool SoundWanted(const SoundEntry& entry, std::int32_t sceneIndex);
+
+// The meshes the run loads: the bat's three key frames (one-time
+// initialisation) and the witch's house cauldron (the manifest).
+extern const char* const kBatFramePaths[3];
+extern const char* const kBoilerMeshPath;

@@ -6,6 +6,7 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "scenes/Manifest.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "scenes/Settings.h"
@@ -54,10 +55,8 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     }
     if (sceneIndex == 3) Schedule(WitchCycle, 0);
 
-    LoadMesh("bat_frame00.x", batFrames[0]);
-    LoadMesh("bat_frame01.x", batFrames[1]);
-    LoadMesh("bat_frame02.x", batFrames[2]);
-    LoadMesh("bat_frame00.x", batMesh);
+    for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], batFrames[i]);
+    LoadMesh(kBatFramePaths[0], batMesh);
 
     eye = {0.0f, 4.0f, -10.0f};
     lookAt = {0.0f, 3.0f, 0.0f};
