@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The full-screen screensaver as a user meets it, under a private X server:
+# the splash, the scene, the ways it ends, the single instance and the scene
+# rotation. Usage: run_saver.sh HOLLOWMERE HMPACK TEST_HELPER
+set -u
+if [ -z "${HM_INSIDE_XVFB:-}" ]; then
+    HM_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
+fi
+hollowmere=$1
+work=$(mktemp -d)
+trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+# Mean brightness (0..1) of a region of a screenshot: WxH+X+Y.
+brightness() { convert "$1" -crop "$2" -colorspace gray -format "%[fx:mean]" info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+mkdir -p "$work/app" "$work/run"
+cp "$hollowmere" "$work/app/hollowmere"
+cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+export XDG_RUNTIME_DIR="$work/run"
+settings() {
+    cat > "$work/app/settings.xml" <<XML
+<?xml version="1.0" ?>
+<duskmoore>
+  <videomode value="0"><mode width="1024" height="768" colordepth="32"/></videomode>
+  <scene><index value="$1" last="$2"/><clouds value="1"/><sound value="0"/><rain value="0"/><bats value="0"/></scene>
+</duskmoore>
+XML
+}
+# Starts the screensaver in the background; sets pid.
+start() {
+    "$work/app/hollowmere" /s > "$work/out.txt" 2>&1 &
+    pid=$!
+}
+# Waits up to $1 seconds for the screensaver to end; prints its run time.
+wait_end() {
+    local limit=$1 t=0
+    while kill -0 "$pid" 2>/dev/null && [ "$t" -lt $((limit * 10)) ]; do sleep 0.1; t=$((t + 1)); done
+    if kill -0 "$pid" 2>/dev/null; then return 1; fi
+    wait "$pid"
+}
+
+# The graveyard: splash while loading, then the scene; a key ends it.
+settings 2 0
+start
+sleep 1.5
+import -window root "$work/splash.png"
+check "the splash fills the middle" above "$(brightness "$work/splash.png" 600x420+212+174)" 0.05
+check "around the splash is black" test "$(brightness "$work/splash.png" 150x700+0+30)" = 0
+sleep 4
+import -window root "$work/scene.png"
+check "the scene covers the screen" above "$(brightness "$work/scene.png" 150x700+0+30)" 0.02
+second_start=$(date +%s%N)
+"$work/app/hollowmere" /s
+second_code=$?
+second_ms=$(( ($(date +%s%N) - second_start) / 1000000 ))
+check "a second instance exits 0" test "$second_code" -eq 0
+check "a second instance ends at once" test "$second_ms" -lt 2000
+xdotool key a
+key_time=$(date +%s%N)
+wait_end 10
+code=$?
+elapsed=$(( ($(date +%s%N) - key_time) / 1000000 ))
+check "a key ends the run with 0" test "$code" -eq 0
+check "the exit sequence takes about 2.8 s ($elapsed ms)" test "$elapsed" -ge 2000 -a "$elapsed" -le 6000
+
+# A mouse move of 3 px changes nothing; one of 20 px ends the run.
+settings 3 0
+xdotool mousemove 500 400
+start
+sleep 5
+xdotool mousemove 503 400
+sleep 3.5
+check "a 3 px move keeps it running" kill -0 "$pid"
+xdotool mousemove 523 400
+wait_end 10
+check "a 20 px move ends it with 0" test $? -eq 0
+
+# Rotation: file numbers 1, 2, 3 in turn, written back as "last".
+lasts=""
+for run in 1 2 3; do
+    [ "$run" -eq 1 ] && settings 0 0
+    start
+    sleep 4.5
+    xdotool key a
+    wait_end 10
+    lasts="$lasts$(grep -o 'last="[0-9]*"' "$work/app/settings.xml" | tr -dc 0-9)"
+done
+check "rotation advances last 1, 2, 3 ($lasts)" test "$lasts" = "123"
+
+echo "run_saver: $passed passed, $failed failed"
+test "$failed" -eq 0

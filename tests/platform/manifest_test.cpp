@@ -1,0 +1,112 @@
+// What the device-object set-up loads for each scene, on the fake platform
+// with the generated asset set, and the camera it leaves behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "assets/ResourceArchive.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/sdl/PosixFile.h"
+#include "scenes/SaverApp.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+int LoadedSounds(CSaverApp& app) {
+    std::vector<CSoundBuffer*> slots = {&app.rainSound, &app.windSound, &app.batsSound, &app.boilerSound,
+                                        &app.witchSound};
+    for (auto& s : app.thunderSounds) slots.push_back(&s);
+    for (auto& s : app.exitSounds) slots.push_back(&s);
+    for (auto& s : app.monsterSounds) slots.push_back(&s);
+    for (auto& s : app.bloodWindowSounds) slots.push_back(&s);
+    for (auto& s : app.animalSounds) slots.push_back(&s);
+    int loaded = 0;
+    for (CSoundBuffer* s : slots) loaded += s->VoiceCount() > 0 ? 1 : 0;
+    return loaded;
+}
+
+struct ManifestCase {
+    const char* name;
+    int fileScene;        // the settings file's numbering
+    int sound;
+    std::int32_t sceneIndex;
+    std::size_t textures;  // registered, the splash included
+    const char* sceneFirst;
+    int sounds;
+    bool boiler;
+};
+
+TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
+    ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
+    const ManifestCase cases[] = {
+        {"graveyard: 11 + 7 + splash, sounds 1-18", 2, 1, 1, 19, "01_bg", 18, false},
+        {"crypt: 15 + 7 + splash, sounds 1-16, 18-22", 1, 1, 2, 23, "02_bg", 21, false},
+        {"witch's house: 13 + 7 + splash, sounds 1-16, 23-24, the cauldron", 3, 1, 3, 21, "03_bg", 18, true},
+        {"sound off loads no sound", 2, 0, 1, 19, "01_bg", 0, false},
+    };
+    const auto folder = std::filesystem::temp_directory_path() / "hm-manifest-test";
+    std::filesystem::create_directories(folder);
+    for (const ManifestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / "settings.xml")
+            << "<duskmoore><scene><index value=\"" << c.fileScene << "\"/><sound value=\"" << c.sound
+            << "\"/></scene></duskmoore>";
+        FakePlatform fake;
+        fake.system.commandLine = "hollowmere /s";
+        CSaverApp app(fake.platform, 1);
+        app.installFolder = folder.string() + "/";
+        fake.windows.onIdle = [&] { fake.windows.Post(WM_CLOSE); };
+        LogCapture logs;
+        app.Run(1);
+
+        EXPECT_FALSE(app.fatalError);
+        EXPECT_EQ(app.sceneIndex, c.sceneIndex);
+        // Textures are released with the device; the log kept their order.
+        std::vector<std::string> loaded;
+        for (const std::string& line : logs.lines)
+            if (line.rfind("CTexManager6 : texture loaded : ", 0) == 0) loaded.push_back(line.substr(32));
+        ASSERT_EQ(loaded.size(), c.textures);
+        EXPECT_EQ(loaded.front(), "splash");
+        EXPECT_EQ(loaded[1], c.sceneFirst);
+        EXPECT_EQ(loaded.back(), "vampire");
+        EXPECT_EQ(LoadedSounds(app), c.sounds);
+        EXPECT_EQ(app.boilerMesh != nullptr, c.boiler);
+        EXPECT_EQ(fake.sound.state.devicesOpen > 0 || !fake.log.Matching("CreateVoice").empty(), c.sound != 0);
+        // The splash went to the middle of the screen, and stayed there three seconds.
+        EXPECT_EQ(fake.log.Count("Blt primary"), 1);
+        EXPECT_EQ(fake.log.Count("Sleep 3000"), 1);
+        EXPECT_LT(logs.IndexOf("-- Loading Sounds"), logs.IndexOf("-- Loading Textures----------------"));
+        EXPECT_EQ(logs.lines[logs.IndexOf("Surface type selected:") + 1], "X8R8G8B8");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Camera, FieldOfViewFollowsTheAspect) {
+    struct Case {
+        int width, height;
+        double fov;
+    };
+    const Case cases[] = {{800, 600, 3.141592 / 4}, {1024, 768, 3.141592 / 4}, {1280, 1024, 3.141592 / 3.75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        FakePlatform fake;
+        CSaverApp app(fake.platform, 1);
+        app.width = c.width;
+        app.height = c.height;
+        app.eye = {0, 4, -10};
+        app.lookAt = {0, 3, 0};
+        app.SetupCamera();
+        // A left-handed perspective keeps 1 / tan(fov / 2) on the diagonal.
+        EXPECT_NEAR(app.projection.m[1][1], 1.0 / std::tan(c.fov / 2), 1e-4);
+        EXPECT_NEAR(app.projection.m[0][0], app.projection.m[1][1] * c.height / c.width, 1e-4);
+        EXPECT_NEAR(app.projection.m[2][3], 1.0, 1e-6);
+        // The camera stands upright: its x axis is +x, its y axis (0, 0.995, 0.0995).
+        EXPECT_NEAR(app.view.m[0][0], 1.0, 1e-6);
+        EXPECT_NEAR(app.view.m[1][1], 0.995, 1e-3);
+        EXPECT_NEAR(app.view.m[2][1], 0.0995, 1e-3);
+    }
+}
+
+}  // namespace
