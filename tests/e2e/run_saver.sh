@@ -94,5 +94,16 @@ for run in 1 2 3; do
 done
 check "rotation advances last 1, 2, 3 ($lasts)" test "$lasts" = "123"
 
+# An impossible video mode ends the run cleanly through the device set-up's
+# failure path (a window that large cannot even be made, so 100000 x 100000
+# fails a step earlier than the display mode).
+for mode in '0" height="0' '100000" height="100000' '-640" height="480'; do
+    sed -i "s|<mode width=\"[^\"]*\" height=\"[^\"]*\"|<mode width=\"$mode\"|" "$work/app/settings.xml"
+    HOLLOWMERE_LOG=stderr timeout 20 "$work/app/hollowmere" /s > "$work/mode.txt" 2>&1
+    code=$?
+    check "mode $mode exits 0" test "$code" -eq 0
+    check "mode $mode fails the device set-up" grep -q "ERROR: while device initializing process" "$work/mode.txt"
+done
+
 echo "run_saver: $passed passed, $failed failed"
 test "$failed" -eq 0
