@@ -94,6 +94,21 @@ for run in 1 2 3; do
 done
 check "rotation advances last 1, 2, 3 ($lasts)" test "$lasts" = "123"
 
+# With sound on, what would be heard goes to OpenAL's wave writer: the wind
+# and an animal call start on the first frame, the exit sound on the key.
+settings 2 0
+sed -i 's|<sound value="0"/>|<sound value="1"/>|' "$work/app/settings.xml"
+printf '[wave]\nfile=%s\n' "$work/heard.wav" > "$work/alsoft.conf"
+ALSOFT_DRIVERS=wave ALSOFT_CONF="$work/alsoft.conf" "$work/app/hollowmere" /s > "$work/out.txt" 2>&1 &
+pid=$!
+sleep 6
+xdotool key a
+wait_end 10
+check "a run with sound ends with 0" test $? -eq 0
+peak=$(od -An -t d2 -v -j 44 "$work/heard.wav" 2>/dev/null |
+       awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }')
+check "the run was heard (peak $peak)" test "$peak" -gt 1000
+
 # An impossible video mode ends the run cleanly through the device set-up's
 # failure path (a window that large cannot even be made, so 100000 x 100000
 # fails a step earlier than the display mode).
