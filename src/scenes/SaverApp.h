@@ -8,6 +8,7 @@
 #include "graphics/MeshObject.h"
 #include "graphics/TexManager6.h"
 #include "scenes/EventTimer.h"
+#include "scenes/RainBox.h"
 #include "shell/SaverShell.h"
 #include "sound/SoundBuffer.h"
 
@@ -91,6 +92,11 @@ public:
     HRESULT DrawGraveyard();
     HRESULT DrawCrypt();
     HRESULT DrawWitchHouse();
+
+    std::unique_ptr<CRainBox> rain;
+    // Tilts the world, turns depth off, advances and draws the rain, and
+    // turns depth back on.
+    HRESULT DrawRain();
 
 private:
     void StartExitSequence();

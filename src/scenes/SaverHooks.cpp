@@ -58,6 +58,8 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], batFrames[i]);
     LoadMesh(kBatFramePaths[0], batMesh);
 
+    rain = std::make_unique<CRainBox>(200, 0.02f, 0.0f, 10.0f, 20.0f, 20.0f, 10.0f, -10.0f);
+
     eye = {0.0f, 4.0f, -10.0f};
     lookAt = {0.0f, 3.0f, 0.0f};
     for (Point3& jitter : visitorJitter) {

@@ -1,5 +1,5 @@
-// The three scenes. For now each shows its painted background and the exit
-// fade; their layers, bats, rain and effects come with the scene code.
+// The three scenes. For now each shows its painted background, the rain and
+// the exit fade; their layers, bats and effects come with the scene code.
 #include "scenes/ExitFade.h"
 #include "scenes/SaverApp.h"
 
@@ -12,6 +12,7 @@ HRESULT CSaverApp::DrawBackground(const char* key) {
     }
     if (FAILED(device->BeginScene())) return S_OK;
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    if (optRain != 0) DrawRain();
     const HRESULT hr = DrawExitFade();
     device->EndScene();
     return hr;

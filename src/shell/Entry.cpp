@@ -4,6 +4,7 @@
 
 #include "assets/ResourceArchive.h"
 #include "scenes/SaverApp.h"
+#include "shell/Preview.h"
 
 namespace {
 const char* const kGuardName = "Mutex_Vasksaver";
@@ -37,8 +38,9 @@ int SaverMain(Platform& platform, InstanceHandle moduleInstance) {
         platform.system.StartProcess(GetInstallFolder(platform.system) + "/settings.dat");
         break;
     case SaverMode::Preview:
-        // The preview window arrives with the preview backend; until then the
-        // mode ends in order, as it does when no window can be made.
+        // Without a window (no pane, or no splash picture) the mode simply
+        // ends; either way the exit is orderly and silent.
+        RunPreview(platform.preview, CResourceArchive::Instance(), app->shell.windowNumber);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include "platform/sdl/AlSound.h"
 #include "platform/sdl/PosixSystem.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/X11Preview.h"
 
 class RealPlatform {
 public:
@@ -16,10 +17,11 @@ public:
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
 
-    Platform platform() { return Platform{system, windows, *display, sound}; }
+    Platform platform() { return Platform{system, windows, *display, sound, preview}; }
 
     PosixSystem system;
     SdlWindowSystem windows;
     std::unique_ptr<DisplaySystem> display;
     AlSoundSystem sound;
+    X11PreviewSystem preview;
 };
