@@ -49,13 +49,20 @@ wait_end() {
 # The graveyard: splash while loading, then the scene; a key ends it.
 settings 2 0
 start
-sleep 1.5
-import -window root "$work/splash.png"
-check "the splash fills the middle" above "$(brightness "$work/splash.png" 600x420+212+174)" 0.05
+# Waits (up to 30 s, for a slow machine) until the region is brighter than
+# the level; leaves the screenshot in $2.
+shot_until() {
+    local region=$1 file=$2 level=$3
+    for _ in $(seq 1 60); do
+        import -window root "$file"
+        above "$(brightness "$file" "$region")" "$level" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+check "the splash appears in the middle" shot_until 600x420+212+174 "$work/splash.png" 0.05
 check "around the splash is black" test "$(brightness "$work/splash.png" 150x700+0+30)" = 0
-sleep 4
-import -window root "$work/scene.png"
-check "the scene covers the screen" above "$(brightness "$work/scene.png" 150x700+0+30)" 0.02
+check "the scene then covers the screen" shot_until 150x700+0+30 "$work/scene.png" 0.02
 second_start=$(date +%s%N)
 "$work/app/hollowmere" /s
 second_code=$?
