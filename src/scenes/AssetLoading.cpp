@@ -12,12 +12,7 @@ bool FindInArchive(const char* path, const std::uint8_t** bytes, std::uint32_t* 
 bool CSaverApp::LoadTexture(const char* key, const char* path, std::int32_t request, std::int32_t flags) {
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
-    if (!FindInArchive(path, &bytes, &size)) {
-        Log("ERROR: Can't load texture:");
-        Log(path);
-        fatalError = true;
-        return false;
-    }
+    if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load texture:", path);
     textures.LoadTextureFromResource(key, bytes, size, request, flags);
     return true;
 }
@@ -25,12 +20,7 @@ bool CSaverApp::LoadTexture(const char* key, const char* path, std::int32_t requ
 bool CSaverApp::LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) {
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
-    if (!FindInArchive(path, &bytes, &size)) {
-        Log("ERROR: Can't load mesh:");
-        Log(path);
-        fatalError = true;
-        return false;
-    }
+    if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load mesh:", path);
     // The slot's earlier mesh, if any, is released rather than leaked.
     slot = std::make_unique<CMeshObject>();
     slot->Load(bytes, size);
@@ -40,12 +30,14 @@ bool CSaverApp::LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) {
 bool CSaverApp::LoadSound(const char* path, CSoundBuffer& sound, std::int32_t voiceCount) {
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
-    if (!FindInArchive(path, &bytes, &size)) {
-        Log("ERROR: Can't load sound:");
-        Log(path);
-        fatalError = true;
-        return false;
-    }
+    if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load sound:", path);
     if (directSound) sound.Load(*directSound, bytes, size, voiceCount);
     return true;
+}
+
+bool CSaverApp::ReportMissing(const char* message, const char* path) {
+    Log(message);
+    Log(path);
+    fatalError = true;
+    return false;
 }

@@ -100,5 +100,7 @@ public:
 
 private:
     void StartExitSequence();
+    // Logs the missing asset and raises the fatal error flag; always false.
+    bool ReportMissing(const char* message, const char* path);
     HRESULT DrawBackground(const char* key);
 };

@@ -2,6 +2,8 @@
 // owns, showing the splash picture stretched, gone when its parent goes.
 #include <gtest/gtest.h>
 
+#include "platform/fake/MemoryFile.h"
+
 #include <IL/il.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -19,16 +21,6 @@
 #include "support/ImageFixtures.h"
 
 namespace {
-
-class VectorFile : public MappedFile {
-public:
-    explicit VectorFile(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
-    const std::uint8_t* Data() const override { return bytes.data(); }
-    std::size_t Size() const override { return bytes.size(); }
-
-private:
-    std::vector<std::uint8_t> bytes;
-};
 
 struct Rgb {
     int r, g, b;
@@ -66,7 +58,7 @@ struct X11PreviewFixture : ::testing::Test {
         }
         ArchiveWriter writer;
         ASSERT_TRUE(writer.AddFile("splash_small.jpg", fixtures::JpegOf(16, 16, rgb)));
-        ASSERT_TRUE(archive.OpenView(std::make_unique<VectorFile>(writer.Build())));
+        ASSERT_TRUE(archive.OpenView(std::make_unique<MemoryFile>(writer.Build())));
     }
     void TearDown() override {
         if (display != nullptr) XCloseDisplay(display);

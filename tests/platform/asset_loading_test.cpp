@@ -1,6 +1,8 @@
 // Archive paths to loaded textures, meshes and sounds, and what a missing one does.
 #include <gtest/gtest.h>
 
+#include "platform/fake/MemoryFile.h"
+
 #include "assets/ArchiveWriter.h"
 #include "assets/ResourceArchive.h"
 #include "platform/fake/FakePlatform.h"
@@ -9,16 +11,6 @@
 #include "support/OggSine.h"
 
 namespace {
-
-class VectorFile : public MappedFile {
-public:
-    explicit VectorFile(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
-    const std::uint8_t* Data() const override { return bytes.data(); }
-    std::size_t Size() const override { return bytes.size(); }
-
-private:
-    std::vector<std::uint8_t> bytes;
-};
 
 const char* const kQuadMesh =
     "xof 0302txt 0032\n"
@@ -33,7 +25,7 @@ struct AssetFixture : ::testing::Test {
         EXPECT_TRUE(writer.AddFile("scene02/boiler.x", std::vector<std::uint8_t>(mesh.begin(), mesh.end())));
         EXPECT_TRUE(writer.AddFile("broken.jpg", std::vector<std::uint8_t>(junk.begin(), junk.end())));
         EXPECT_TRUE(writer.AddFile("wind.ogg", ogg));
-        EXPECT_TRUE(CResourceArchive::Instance().OpenView(std::make_unique<VectorFile>(writer.Build())));
+        EXPECT_TRUE(CResourceArchive::Instance().OpenView(std::make_unique<MemoryFile>(writer.Build())));
         fake.system.commandLine = "hollowmere /s";
         app = std::make_unique<CSaverApp>(fake.platform, 1);
     }

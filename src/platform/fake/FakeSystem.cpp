@@ -1,18 +1,10 @@
 #include "platform/fake/FakeSystem.h"
 
+#include "platform/fake/MemoryFile.h"
+
 #include <cmath>
 
 namespace {
-class MemoryFile : public MappedFile {
-public:
-    explicit MemoryFile(const std::vector<std::uint8_t>& bytes) : bytes(bytes) {}
-    const std::uint8_t* Data() const override { return bytes.data(); }
-    std::size_t Size() const override { return bytes.size(); }
-
-private:
-    std::vector<std::uint8_t> bytes;
-};
-
 std::string RegistryPath(RegistryRoot root, const char* key, const char* valueName) {
     return std::string(root == RegistryRoot::LocalMachine ? "HKLM\\" : "HKCU\\") + key + "\\" + valueName;
 }
