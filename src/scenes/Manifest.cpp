@@ -155,7 +155,19 @@ HRESULT CSaverApp::InitDeviceObjects() {
     Log("-- Loading Textures----------------");
     for (const TextureEntry& entry : SceneTextures(sceneIndex))
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
+    // The swarm's band and size are fractions of the display width, like
+    // the rest of the layout.
+    const float sparkHalfSize = static_cast<float>(width * 0.0029296875);
+    if (sceneIndex == 1)
+        sparks = std::make_unique<CSparkSwarm>(20, sparkHalfSize, 0, static_cast<std::int32_t>(width * 0.37109375),
+                                               static_cast<std::int32_t>(width),
+                                               static_cast<std::int32_t>(width * 0.48828125), 1.0f, 0.2f);
+    if (sceneIndex == 2)
+        sparks = std::make_unique<CSparkSwarm>(40, sparkHalfSize, 0, static_cast<std::int32_t>(width * 0.3486328125),
+                                               static_cast<std::int32_t>(width),
+                                               static_cast<std::int32_t>(width * 0.537109375), 1.0f, 0.2f);
     if (sceneIndex == 3) LoadMesh(kBoilerMeshPath, boilerMesh);
+    if (sceneIndex == 3 && boilerMesh) SetUpFire();
     for (const TextureEntry& entry : CommonTextures())
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
 

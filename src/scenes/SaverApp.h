@@ -7,8 +7,13 @@
 #include "framework/Application6.h"
 #include "graphics/MeshObject.h"
 #include "graphics/TexManager6.h"
+#include "scenes/Bats.h"
 #include "scenes/EventTimer.h"
+#include "scenes/ParticleSystem.h"
 #include "scenes/RainBox.h"
+#include "scenes/SceneState.h"
+#include "scenes/ScreenQuad.h"
+#include "scenes/SparkSwarm.h"
 #include "shell/SaverShell.h"
 #include "sound/SoundBuffer.h"
 
@@ -98,9 +103,34 @@ public:
     // turns depth back on.
     HRESULT DrawRain();
 
+    std::unique_ptr<CBatFlock> bats;
+    std::unique_ptr<CSparkSwarm> sparks;
+    CParticleSystem particles;
+    ParticleCollider* houseSystem = nullptr;
+    ParticleEmitter houseEmitter;
+    // Gives the fire its device, texture, the cauldron as collider and the emitter below it.
+    void SetUpFire();
+    GraveyardState graveyard;
+    CryptState crypt;
+    WitchHouseState witchHouse;
+
+    // The block every scene draws its bats with: alpha blending, no depth
+    // test, the shared mesh morphed once, each bat under its own matrix.
+    void DrawBatFlock();
+    // The creature that rushes at the viewer during the exit sequence. Always 0.
+    HRESULT DrawExitVisitor();
+
+    // One canvas pixel: the layouts are drawn for 1024 pixels across.
+    float Canvas(double canvasPixels) const { return static_cast<float>(canvasPixels * width / 1024.0); }
+    // The opening every scene shares: its background blitted over the whole
+    // back buffer, then the scene begun. Logs and answers the failure code.
+    HRESULT BeginSceneFrame(const char* backgroundKey);
+    // The closing every scene shares: rain, the lightning bolt, the exit
+    // visitor, the screen flash, the exit fade and the end of the scene.
+    HRESULT FinishSceneFrame(BoltState& bolt);
+
 private:
     void StartExitSequence();
     // Logs the missing asset and raises the fatal error flag; always false.
     bool ReportMissing(const char* message, const char* path);
-    HRESULT DrawBackground(const char* key);
 };

@@ -57,6 +57,9 @@ HRESULT CSaverApp::OneTimeSceneInit() {
 
     for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], batFrames[i]);
     LoadMesh(kBatFramePaths[0], batMesh);
+    // The witch's house is a small room: a third of the flock, further back.
+    if (sceneIndex == 3) bats = std::make_unique<CBatFlock>(optBats / 3, glm::vec3(0.0f, 0.0f, -10.0f));
+    else bats = std::make_unique<CBatFlock>(optBats, glm::vec3(0.0f));
 
     rain = std::make_unique<CRainBox>(200, 0.02f, 0.0f, 10.0f, 20.0f, 20.0f, 10.0f, -10.0f);
 
@@ -96,6 +99,7 @@ HRESULT CSaverApp::DeleteDeviceObjects() {
 HRESULT CSaverApp::FinalCleanup() {
     shell.Close();
     platform.system.ShowCursor(true);
+    bats.reset();
     return 0;
 }
 

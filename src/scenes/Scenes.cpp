@@ -1,26 +1,6 @@
-// The three scenes. For now each shows its painted background, the rain and
-// the exit fade; their layers, bats and effects come with the scene code.
+// The exit fade every scene draws last.
 #include "scenes/ExitFade.h"
 #include "scenes/SaverApp.h"
-
-HRESULT CSaverApp::DrawBackground(const char* key) {
-    Surface* background = textures.GetSurface(key);
-    if (background != nullptr) {
-        const Rect whole{0, 0, width, height};
-        const HRESULT hr = backBuffer->Blt(&whole, background, nullptr, DDBLT_WAIT);
-        if (FAILED(hr)) return hr;
-    }
-    if (FAILED(device->BeginScene())) return S_OK;
-    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-    if (optRain != 0) DrawRain();
-    const HRESULT hr = DrawExitFade();
-    device->EndScene();
-    return hr;
-}
-
-HRESULT CSaverApp::DrawGraveyard() { return DrawBackground("01_bg"); }
-HRESULT CSaverApp::DrawCrypt() { return DrawBackground("02_bg"); }
-HRESULT CSaverApp::DrawWitchHouse() { return DrawBackground("03_bg"); }
 
 HRESULT CSaverApp::DrawExitFade() {
     const std::uint32_t color = ExitFadeColor(ElapsedFraction(ExitFade));

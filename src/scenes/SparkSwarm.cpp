@@ -1,0 +1,56 @@
+#include "scenes/SparkSwarm.h"
+
+#include "scenes/Random.h"
+#include "scenes/ScreenQuad.h"
+
+CSparkSwarm::CSparkSwarm(int count, float halfSize, std::int32_t left, std::int32_t top, std::int32_t right,
+                         std::int32_t bottom, float speedX, float speedY)
+    : sparks(count > 0 ? static_cast<std::size_t>(count) : 0), left(left), top(top), right(right),
+      bottom(bottom), speedX(speedX), speedY(speedY), halfSize(halfSize) {
+    for (Spark& spark : sparks) Respawn(spark);
+}
+
+void CSparkSwarm::Respawn(Spark& spark) const {
+    // An empty band (a display too small to hold it) would divide by zero;
+    // such a spark sits on the band's edge.
+    const auto within = [](std::int32_t from, std::int32_t to) {
+        const std::int32_t span = to - from;
+        const int r = Rand();
+        return span > 0 ? from + r % span : from;
+    };
+    spark.life = Rand() % 7000 + 3000;
+    spark.x = static_cast<float>(within(left, right));
+    spark.y = static_cast<float>(within(top, bottom));
+    spark.vx = static_cast<float>((Rand() % 2000) * 0.001 - 1.0);
+    spark.vy = static_cast<float>((Rand() % 2000) * 0.001 - 1.0);
+}
+
+void CSparkSwarm::Update(double elapsed) {
+    for (Spark& spark : sparks) {
+        if (spark.life < elapsed) {
+            Respawn(spark);
+            continue;
+        }
+        spark.x = static_cast<float>(spark.x + spark.vx * speedX * elapsed * 0.02);
+        spark.y = static_cast<float>(spark.y + spark.vy * speedY * elapsed * 0.02);
+        spark.life -= elapsed;
+    }
+}
+
+std::uint32_t CSparkSwarm::Pulse(std::uint32_t tickCount, double life) {
+    // Life runs down while the clock runs up, so the difference walks twice
+    // as fast as either and every spark has its own phase.
+    std::uint32_t b = (tickCount - static_cast<std::uint32_t>(static_cast<std::int64_t>(life))) % 4096u;
+    if (b > 2048) b = 4095 - b;
+    return b / 16;
+}
+
+void CSparkSwarm::Draw(Device3D& device, std::uint32_t tickCount) const {
+    for (const Spark& spark : sparks) {
+        const std::uint32_t g = Pulse(tickCount, spark.life);
+        ScreenQuad quad = ScreenQuad::FromRect(spark.x - halfSize, spark.y - halfSize, spark.x + halfSize,
+                                               spark.y + halfSize);
+        quad.Color((g << 16) | (g << 8) | g);
+        DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, quad);
+    }
+}
