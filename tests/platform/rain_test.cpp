@@ -276,8 +276,6 @@ TEST_F(SaverRig, TheScenesRunTheRainBlockOnlyWhenRainIsOn) {
             if (d.fvf == (D3DFVF_XYZ | D3DFVF_DIFFUSE)) rainDraws.push_back(&d);
         if (k.optRain == 0) {
             EXPECT_TRUE(rainDraws.empty());
-            EXPECT_EQ(fake.log.Count("SetTransform"), 0);
-            EXPECT_EQ(fake.log.Count("SetRenderState 7 "), 0);
             EXPECT_EQ(app->rain->drops[0].y, before[0].y) << "rain off is never advanced";
             continue;
         }

@@ -1,0 +1,91 @@
+#pragma once
+// A screensaver on the fake display with a back buffer to blit onto and a
+// tiny texture registered under every key a scene asks for, so a test can
+// tell its layers apart by the texture they were drawn with.
+#include <IL/il.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/PixelConvert.h"
+#include "platform/fake/FakePlatform.h"
+#include "scenes/SaverApp.h"
+#include "support/ImageFixtures.h"
+
+class SceneRig {
+public:
+    SceneRig(int width, int height) {
+        static const bool decoderReady = [] {
+            ilInit();
+            return true;
+        }();
+        (void)decoderReady;
+        fake.system.commandLine = "hollowmere /s";
+        app = std::make_unique<CSaverApp>(fake.platform, 1);
+        app->installFolder = "/nonexistent-hollowmere-scene/";
+        app->width = width;
+        app->height = height;
+        fake.display.CreateDisplay(&app->directDraw);
+        app->directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 32);
+        app->directDraw->QueryDisplay4(&app->directDraw4);
+        SurfaceDesc primary;
+        primary.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        primary.backBufferCount = 1;
+        primary.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+        app->directDraw4->CreateSurface(primary, &app->primarySurface);
+        app->primarySurface->GetAttachedSurface(DDSCAPS_BACKBUFFER, &app->backBuffer);
+        app->directDraw4->QueryDirect3D(&app->direct3D);
+        app->direct3D->CreateDevice(app->backBuffer.get(), &app->device);
+        app->textures.Init(app->directDraw4.get(), app->device.get());
+    }
+
+    // Each key gets its own 2 x 2 white texture; a background key a plain
+    // surface, as the manifest loads it.
+    void Register(std::initializer_list<const char*> keys) {
+        const std::vector<std::uint8_t> file = fixtures::ArgbDds(2, 2, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+        for (const char* key : keys) {
+            const bool background = std::string(key).size() == 5 && std::string(key).substr(2) == "_bg";
+            app->textures.LoadTextureFromResource(key, file.data(), static_cast<std::uint32_t>(file.size()),
+                                                  kTexA8R8G8B8, background ? 2 : 0);
+        }
+    }
+
+    // Makes an event pending at a point of its countdown.
+    void SetEvent(std::int32_t id, double total, double elapsed) {
+        ClearEvent(id);
+        app->events.push_back(EventRecord{id, total - elapsed, total, 0});
+    }
+    void ClearEvent(std::int32_t id) {
+        auto& events = app->events;
+        events.erase(std::remove_if(events.begin(), events.end(), [id](const EventRecord& e) { return e.id == id; }),
+                     events.end());
+    }
+
+    const std::vector<FakeDraw>& Draws() const { return fake.display.state.draws; }
+    // The draws made with the key's texture on the given stage.
+    std::vector<const FakeDraw*> DrawsWith(const char* key, std::uint32_t stage = 0) const {
+        std::vector<const FakeDraw*> found;
+        Surface* texture = app->textures.GetTexture(key);
+        for (const FakeDraw& d : Draws())
+            if (texture != nullptr && d.textures[stage] == texture) found.push_back(&d);
+        return found;
+    }
+    int IndexOf(const FakeDraw* draw) const { return static_cast<int>(draw - Draws().data()); }
+
+    FakePlatform fake;
+    std::unique_ptr<CSaverApp> app;
+};
+
+// The program's generator written out again, so the tests do not take the
+// code's word for the numbers it draws.
+struct SceneLcg {
+    explicit SceneLcg(std::uint32_t seed) : state(seed) {}
+    int Next() {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+    std::uint32_t state;
+};
