@@ -7,6 +7,7 @@ if [ -z "${HM_INSIDE_XVFB:-}" ]; then
     HM_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
 fi
 hollowmere=$1
+hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 passed=0
@@ -23,13 +24,28 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 mkdir -p "$work/app" "$work/run"
 cp "$hollowmere" "$work/app/hollowmere"
 cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+# Which scene a screenshot shows: the painted background it lies nearest to
+# (the layers drawn over each background change it far less than another
+# background would).
+for bg in Scene01 Scene02 Scene03; do
+    "$hmpack" cat "$work/app/resource.dat" "$bg/bg.jpg" > "$work/$bg.jpg"
+done
+scene_of() {
+    local best="" best_error=2 error
+    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
+        error=$(compare -metric RMSE "$1" \( "$work/${pair#*:}.jpg" -resize 1024x768! \) null: 2>&1 |
+                sed 's/.*(\(.*\)).*/\1/')
+        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
+    done
+    echo "$best"
+}
 export XDG_RUNTIME_DIR="$work/run"
 settings() {
     cat > "$work/app/settings.xml" <<XML
 <?xml version="1.0" ?>
 <duskmoore>
   <videomode value="0"><mode width="1024" height="768" colordepth="32"/></videomode>
-  <scene><index value="$1" last="$2"/><clouds value="1"/><sound value="0"/><rain value="0"/><bats value="0"/></scene>
+  <scene><index value="$1" last="$2"/><clouds value="1"/><sound value="0"/><rain value="0"/><bats value="20"/></scene>
 </duskmoore>
 XML
 }
@@ -63,6 +79,10 @@ shot_until() {
 check "the splash appears in the middle" shot_until 600x420+212+174 "$work/splash.png" 0.05
 check "around the splash is black" test "$(brightness "$work/splash.png" 150x700+0+30)" = 0
 check "the scene then covers the screen" shot_until 150x700+0+30 "$work/scene.png" 0.02
+sleep 1
+import -window root "$work/scene.png"
+shown=$(scene_of "$work/scene.png")
+check "the graveyard is what shows ($shown)" test "$shown" = graveyard
 second_start=$(date +%s%N)
 "$work/app/hollowmere" /s
 second_code=$?
@@ -91,15 +111,21 @@ check "a 20 px move ends it with 0" test $? -eq 0
 
 # Rotation: file numbers 1, 2, 3 in turn, written back as "last".
 lasts=""
+shown=""
 for run in 1 2 3; do
     [ "$run" -eq 1 ] && settings 0 0
     start
-    sleep 4.5
+    shot_until 150x700+0+30 "$work/rotation$run.png" 0.02
+    sleep 1
+    import -window root "$work/rotation$run.png"
+    shown="$shown $(scene_of "$work/rotation$run.png")"
     xdotool key a
     wait_end 30
     lasts="$lasts$(grep -o 'last="[0-9]*"' "$work/app/settings.xml" | tr -dc 0-9)"
 done
 check "rotation advances last 1, 2, 3 ($lasts)" test "$lasts" = "123"
+check "rotation shows the crypt, the graveyard, the witch's house ($shown)" \
+    test "$shown" = " crypt graveyard witch"
 
 # With sound on, what would be heard goes to OpenAL's wave writer: the wind
 # and an animal call start on the first frame, the exit sound on the key.
