@@ -422,4 +422,25 @@ TEST(GraveyardScene, FailuresOfTheThreeDeviceCallsAreLoggedAndReturned) {
     }
 }
 
+TEST(GraveyardScene, BatsSoundLoopsOnlyForMoreThanTenBats) {
+    for (const std::int32_t count : {10, 11}) {
+        SCOPED_TRACE(count);
+        Graveyard g;
+        g.app->direct3D->CreateViewport(&g.app->viewport);
+        std::unique_ptr<SoundDevice> sound;
+        ASSERT_EQ(g.fake.sound.CreateDevice(&sound), S_OK);
+        const std::vector<std::uint8_t> ogg = oggsine::Encode(1, 22050, 2205);
+        ASSERT_EQ(g.app->batsSound.Load(*sound, ogg.data(), static_cast<std::uint32_t>(ogg.size()), 1), S_OK);
+        FakeVoiceState& voice = *g.fake.sound.state.voices.back();
+        g.app->optBats = count;
+        g.app->frameTime = 20;
+        ASSERT_EQ(g.app->ProcessFrame(), S_OK);
+        ASSERT_EQ(g.app->ProcessFrame(), S_OK);
+        EXPECT_EQ(voice.playCount, count > 10 ? 1 : 0) << "started once while it plays";
+        voice.playing = false;  // the sound has ended
+        ASSERT_EQ(g.app->ProcessFrame(), S_OK);
+        EXPECT_EQ(voice.playCount, count > 10 ? 2 : 0) << "and again on the frame after it ends";
+    }
+}
+
 }  // namespace
