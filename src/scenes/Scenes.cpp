@@ -3,7 +3,10 @@
 #include "scenes/SaverApp.h"
 
 HRESULT CSaverApp::DrawExitFade() {
-    const std::uint32_t color = ExitFadeColor(ElapsedFraction(ExitFade));
+    // The fade's event is gone on the frame that asks for the close, and
+    // that frame is still shown: it stays black instead of flashing the
+    // whole scene back up at the last moment.
+    const std::uint32_t color = ExitFadeColor(closeRequested ? 1.0 : ElapsedFraction(ExitFade));
     if (color == 0) return S_OK;
     device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);

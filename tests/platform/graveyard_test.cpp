@@ -390,11 +390,19 @@ TEST(GraveyardScene, ExitShowsTheVisitorThenTheFadeOverEverything) {
     ExpectQuad(last, {0, 0, 1024, 768});
     EXPECT_NE(last.colors[0] >> 24, 0u);
 
-    // Out of the sequence no visitor comes.
+    // Out of the sequence no visitor comes, and no fade is drawn.
     g.ClearEvent(ExitInput);
     g.ClearEvent(ExitFade);
     ASSERT_EQ(g.Frame(), S_OK);
     EXPECT_TRUE(g.DrawsWith("skull").empty());
+    EXPECT_NE(g.Draws().back().RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_SRCALPHA);
+
+    // The frame in which the fade's event has fired and asked for the close
+    // is still shown: it stays black.
+    g.app->closeRequested = true;
+    ASSERT_EQ(g.Frame(), S_OK);
+    ASSERT_EQ(g.Draws().back().fvf, kFlash);
+    for (std::uint32_t color : g.Draws().back().colors) EXPECT_EQ(color, 0xFF000000u);
 }
 
 TEST(GraveyardScene, FailuresOfTheThreeDeviceCallsAreLoggedAndReturned) {

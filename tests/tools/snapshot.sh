@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The snapshot tool as a user runs it: refused command lines, a missing
+# archive, an unwritable output and one real picture in a 16-bit mode.
+# Usage: snapshot.sh SNAPSHOT (under an X server: xvfb-run).
+set -u
+snapshot=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+# Runs the tool; sets code and leaves its standard error in $work/err.
+run() {
+    "$snapshot" "$@" > "$work/out" 2> "$work/err"
+    code=$?
+}
+says() { grep -q -- "$1" "$work/err"; }
+
+while IFS='|' read -r name args; do
+    # shellcheck disable=SC2086
+    run $args
+    check "$name: exit 2" test "$code" -eq 2
+    check "$name: says what is wrong" says "snapshot:"
+    check "$name: writes no picture" test ! -e "$work/bad.png"
+done <<CASES
+no arguments|
+an unknown scene|--scene 4 --time 10 -o $work/bad.png
+a depth the display refuses|--scene 1 --time 10 --mode 640x480x24 -o $work/bad.png
+clouds that are neither on nor off|--scene 1 --time 10 --clouds 2 -o $work/bad.png
+an unknown option|--scene 1 --time 10 --speed 2 -o $work/bad.png
+no output|--scene 1 --time 10
+CASES
+
+run --help
+check "help: exit 0" test "$code" -eq 0
+check "help: shows the usage" grep -q -- "--exit-at" "$work/out"
+
+# Mapping a missing archive would create it empty: the tool must not.
+run --scene 1 --time 0 --resources "$work/none.dat" -o "$work/bad.png"
+check "missing archive: exit 1" test "$code" -eq 1
+check "missing archive: named" says "none.dat"
+check "missing archive: not created" test ! -e "$work/none.dat"
+
+# (root writes anywhere, so only others can see this refused)
+if [ "$(id -u)" != 0 ]; then
+    mkdir "$work/readonly"
+    chmod 555 "$work/readonly"
+    run --scene 2 --time 0 --mode 640x480x32 --bats 0 -o "$work/readonly/x.png"
+    check "unwritable output: exit 1" test "$code" -eq 1
+    check "unwritable output: said" says "cannot create"
+fi
+
+# The smallest mode the program's centred 640 x 480 splash fits in.
+run --scene 1 --time 60 --mode 640x480x16 --bats 0 -o "$work/shot.png"
+check "picture: exit 0 ($(cat "$work/err"))" test "$code" -eq 0
+check "picture: a 640x480 PNG" test "$(identify -format '%m %wx%h' "$work/shot.png" 2>/dev/null)" = "PNG 640x480"
+mean=$(convert "$work/shot.png" -colorspace gray -format "%[fx:mean]" info: 2>/dev/null)
+check "picture: not black ($mean)" awk -v m="${mean:-0}" 'BEGIN { exit !(m > 0.05) }'
+# The same seed and time give the same picture, byte for byte.
+run --scene 1 --time 60 --mode 640x480x16 --bats 0 -o "$work/again.png"
+check "picture again: exit 0" test "$code" -eq 0
+check "picture again: identical" cmp -s "$work/shot.png" "$work/again.png"
+check "picture: no settings left behind" test -z "$(ls "$(dirname "$snapshot")" | grep -x settings.xml)"
+
+echo "passed $passed, failed $failed"
+[ "$failed" -eq 0 ]
