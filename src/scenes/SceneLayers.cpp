@@ -1,0 +1,50 @@
+#include "scenes/SceneLayers.h"
+
+#include "scenes/Random.h"
+#include "scenes/SaverApp.h"
+
+namespace layers {
+
+void Stage(Device3D& device, std::uint32_t stage, std::uint32_t colorOp, std::uint32_t colorArg1,
+           std::uint32_t alphaOp, std::uint32_t alphaArg1) {
+    device.SetTextureStageState(stage, D3DTSS_COLOROP, colorOp);
+    if (colorOp != D3DTOP_DISABLE) device.SetTextureStageState(stage, D3DTSS_COLORARG1, colorArg1);
+    device.SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
+    if (alphaOp != D3DTOP_DISABLE) device.SetTextureStageState(stage, D3DTSS_ALPHAARG1, alphaArg1);
+}
+
+void StageOff(Device3D& device, std::uint32_t stage) { Stage(device, stage, D3DTOP_DISABLE, 0, D3DTOP_DISABLE, 0); }
+
+void Address(Device3D& device, std::uint32_t stage, std::uint32_t mode) {
+    device.SetTextureStageState(stage, D3DTSS_ADDRESS, mode);
+}
+
+void Blend(Device3D& device, std::uint32_t source, std::uint32_t destination) {
+    device.SetRenderState(D3DRENDERSTATE_SRCBLEND, source);
+    device.SetRenderState(D3DRENDERSTATE_DESTBLEND, destination);
+}
+
+void Preamble(Device3D& device) {
+    Address(device, 0, D3DTADDRESS_WRAP);
+    device.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+    device.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+    device.SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_NONE);
+    device.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    device.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    Blend(device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    device.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+}
+
+float RandomSign() { return Rand() % 2 == 1 ? 1.0f : -1.0f; }
+
+void DrawCloudBand(CSaverApp& app, const char* cloudsKey, const char* maskKey) {
+    Device3D& device = *app.device;
+    device.SetTexture(0, app.textures.GetTexture(cloudsKey));
+    device.SetTexture(1, app.textures.GetTexture(maskKey));
+    const auto s = static_cast<float>(app.sceneTime * 0.00002);
+    const ScreenQuad band =
+        ScreenQuad::FromRect(0, 0, app.Canvas(1024), app.Canvas(512)).Coords(s, s + 1, 0.33f, 1.33f);
+    DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_TEX2, band);
+}
+
+}  // namespace layers

@@ -1,0 +1,33 @@
+#pragma once
+// Small pieces the crypt and the witch's house set their layers up with.
+// States a layer does not set stay as the layers before it left them; no
+// layer saves or restores anything.
+#include <cstdint>
+
+#include "platform/Display.h"
+
+class CSaverApp;
+
+namespace layers {
+
+// One stage's colour and alpha operation with their first arguments; the
+// arguments of a disabled operation are left alone.
+void Stage(Device3D& device, std::uint32_t stage, std::uint32_t colorOp, std::uint32_t colorArg1,
+           std::uint32_t alphaOp, std::uint32_t alphaArg1);
+void StageOff(Device3D& device, std::uint32_t stage);
+void Address(Device3D& device, std::uint32_t stage, std::uint32_t mode);
+void Blend(Device3D& device, std::uint32_t source, std::uint32_t destination);
+
+// Wrapped addressing, linear filtering without mipmaps and each stage on its
+// own coordinate set; then alpha blending switched on.
+void Preamble(Device3D& device);
+
+// +1 for an odd draw, -1 for an even one.
+float RandomSign();
+
+// The sky band of the crypt and the witch's house: the cloud picture drifting
+// sideways one texture width every 50 s, cut out by the fixed alpha of the
+// mask on stage 1. The caller has set the stages up.
+void DrawCloudBand(CSaverApp& app, const char* cloudsKey, const char* maskKey);
+
+}  // namespace layers
