@@ -1,17 +1,17 @@
 // The graveyard: clouds behind the hill, fireflies, a band of ground fog, a
 // monster walking past a grave, the bats, a monster shown by the lightning,
 // bulbs swelling in the grass and the old tree in front of it all.
+#include <cmath>
+
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
+#include "scenes/SceneLayers.h"
 
 namespace {
-void Stage(Device3D& device, std::uint32_t stage, std::uint32_t colorOp, std::uint32_t colorArg1,
-           std::uint32_t alphaOp, std::uint32_t alphaArg1) {
-    device.SetTextureStageState(stage, D3DTSS_COLOROP, colorOp);
-    if (colorOp != D3DTOP_DISABLE) device.SetTextureStageState(stage, D3DTSS_COLORARG1, colorArg1);
-    device.SetTextureStageState(stage, D3DTSS_ALPHAOP, alphaOp);
-    if (alphaOp != D3DTOP_DISABLE) device.SetTextureStageState(stage, D3DTSS_ALPHAARG1, alphaArg1);
-}
+using layers::Address;
+using layers::Blend;
+using layers::Stage;
+using layers::StageOff;
 
 // Stage 1 lets the second texture's alpha cut the first one out.
 void MaskSetUp(Device3D& device) {
@@ -20,28 +20,15 @@ void MaskSetUp(Device3D& device) {
     device.SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
 }
 
-void PlainSetUp(Device3D& device) {
-    Stage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    Stage(device, 1, D3DTOP_DISABLE, 0, D3DTOP_DISABLE, 0);
-}
-
 // The texture's colour with its alpha scaled by the vertex colour's.
 void FadeSetUp(Device3D& device) {
     Stage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE);
     device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
 }
 
-void AlphaBlend(Device3D& device) {
-    device.SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    device.SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
-}
-
-void AdditiveBlend(Device3D& device) {
-    device.SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-    device.SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-}
-
-float RandomSign() { return Rand() % 2 == 1 ? 1.0f : -1.0f; }
+// Texture coordinates only matter modulo 1 under wrapped addressing; kept
+// small, they keep their precision however long the saver runs.
+float Wrapped(double coordinate) { return static_cast<float>(coordinate - std::floor(coordinate)); }
 }  // namespace
 
 HRESULT CSaverApp::DrawGraveyard() {
@@ -51,30 +38,23 @@ HRESULT CSaverApp::DrawGraveyard() {
     GraveyardState& s = graveyard;
     const auto W = static_cast<float>(width);
 
-    d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
-    d.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
-    d.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
-    d.SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTFP_NONE);
-    d.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    d.SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    AlphaBlend(d);
-    d.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    layers::Preamble(d);
     MaskSetUp(d);
 
     if (optClouds != 0) {
         d.SetTexture(0, textures.GetTexture("01_clouds"));
         d.SetTexture(1, textures.GetTexture("01_clouds_bg"));
         // Sideways one texture width per 50 s, upwards one height per 500 s.
-        const auto c = static_cast<float>(sceneTime * 0.00002);
-        const auto v = static_cast<float>(-sceneTime * 0.000002);
+        const float c = Wrapped(sceneTime * 0.00002);
+        const float v = Wrapped(-sceneTime * 0.000002);
         const ScreenQuad clouds = ScreenQuad::FromRect(0, 0, W, Canvas(512)).Coords(c, c + 1, v, v + 1);
         DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX2, clouds);
     }
 
     Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    Stage(d, 1, D3DTOP_DISABLE, 0, D3DTOP_DISABLE, 0);
-    AdditiveBlend(d);
+    StageOff(d, 1);
+    Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
     d.SetTexture(0, textures.GetTexture("01_spark"));
     if (sparks) {
         sparks->Update(frameTime);
@@ -82,11 +62,11 @@ HRESULT CSaverApp::DrawGraveyard() {
     }
 
     // The fog picture stays in place while its alpha pattern drifts through it.
-    s.fogScroll += frameTime * 0.00002;
-    AlphaBlend(d);
+    s.fogScroll = Wrapped(s.fogScroll + frameTime * 0.00002);
+    Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     d.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-    d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
-    d.SetTextureStageState(1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+    Address(d, 0, D3DTADDRESS_WRAP);
+    Address(d, 1, D3DTADDRESS_WRAP);
     Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     Stage(d, 1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_CURRENT);
     d.SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
@@ -104,9 +84,9 @@ HRESULT CSaverApp::DrawGraveyard() {
         Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
         Stage(d, 1, D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTOP_DISABLE, 0);
         d.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
-        d.SetTextureStageState(1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
-        AdditiveBlend(d);
+        Address(d, 0, D3DTADDRESS_WRAP);
+        Address(d, 1, D3DTADDRESS_WRAP);
+        Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
         // The two walking frames cross-fade back and forth once a second.
         std::uint32_t p = platform.system.GetTickCount() % 1000;
         if (p > 500) p = 999 - p;
@@ -122,13 +102,14 @@ HRESULT CSaverApp::DrawGraveyard() {
         DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
     } else {
         s.walkerStartX = Canvas(Rand() % 600 + 200);
-        s.walkerDirection = RandomSign();
+        s.walkerDirection = layers::RandomSign();
         s.walkerSpeed = static_cast<float>(Rand() % 150 + 50);
     }
 
-    d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
-    PlainSetUp(d);
-    AlphaBlend(d);
+    Address(d, 0, D3DTADDRESS_CLAMP);
+    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    StageOff(d, 1);
+    Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     d.SetTexture(0, textures.GetTexture("01_grave"));
     DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX1,
                    ScreenQuad::FromRect(Canvas(275), Canvas(440), Canvas(475), Canvas(640)));
@@ -138,10 +119,10 @@ HRESULT CSaverApp::DrawGraveyard() {
     const double appear = ElapsedFraction(Apparition);
     if (appear > 0) {
         monsterSounds[0].Play(0.8f);
-        d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+        Address(d, 0, D3DTADDRESS_WRAP);
         FadeSetUp(d);
         d.SetTexture(0, textures.GetTexture("01_monster01"));
-        AlphaBlend(d);
+        Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         const auto x = static_cast<float>(s.apparitionX);
         ScreenQuad monster = ScreenQuad::FromRect(x, Canvas(256), x + Canvas(256), Canvas(768))
                                  .Coords(0, static_cast<float>(s.apparitionDirection), 0, 1);
@@ -160,7 +141,7 @@ HRESULT CSaverApp::DrawGraveyard() {
         s.bulbY = Canvas(Rand() % 98 + 670);
     }
     FadeSetUp(d);
-    d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+    Address(d, 0, D3DTADDRESS_CLAMP);
     d.SetTexture(0, textures.GetTexture("01_bulb"));
     {
         const auto h = static_cast<float>(W * 0.009765625 * b * 0.0002);
@@ -168,7 +149,7 @@ HRESULT CSaverApp::DrawGraveyard() {
                        ScreenQuad::FromRect(s.bulbX - h, s.bulbY - h, s.bulbX + h, s.bulbY + h));
     }
 
-    d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+    Address(d, 0, D3DTADDRESS_CLAMP);
     d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d.SetTexture(0, textures.GetTexture("01_oldtree"));

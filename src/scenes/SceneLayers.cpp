@@ -1,5 +1,7 @@
 #include "scenes/SceneLayers.h"
 
+#include <cmath>
+
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 
@@ -41,7 +43,10 @@ void DrawCloudBand(CSaverApp& app, const char* cloudsKey, const char* maskKey) {
     Device3D& device = *app.device;
     device.SetTexture(0, app.textures.GetTexture(cloudsKey));
     device.SetTexture(1, app.textures.GetTexture(maskKey));
-    const auto s = static_cast<float>(app.sceneTime * 0.00002);
+    // Only the part after the point matters under wrapped addressing; kept
+    // small, it keeps its precision however long the saver runs.
+    const double drift = app.sceneTime * 0.00002;
+    const auto s = static_cast<float>(drift - std::floor(drift));
     const ScreenQuad band =
         ScreenQuad::FromRect(0, 0, app.Canvas(1024), app.Canvas(512)).Coords(s, s + 1, 0.33f, 1.33f);
     DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_TEX2, band);

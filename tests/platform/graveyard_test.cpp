@@ -10,6 +10,7 @@
 #include "scenes/Random.h"
 #include "support/LogCapture.h"
 #include "support/OggSine.h"
+#include "support/QuadChecks.h"
 #include "support/SceneRig.h"
 
 namespace {
@@ -20,32 +21,9 @@ constexpr std::uint32_t kFade1 = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr std::uint32_t kFade2 = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 constexpr std::uint32_t kFlash = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
-struct Box {
-    float left, top, right, bottom;
-};
-
-// Corners in strip order: bottom-left, top-left, bottom-right, top-right.
-void ExpectQuad(const FakeDraw& d, const Box& b, float tolerance = 1e-3f) {
-    ASSERT_EQ(d.vertexCount, 4u);
-    EXPECT_EQ(d.primitive, D3DPT_TRIANGLESTRIP);
-    const float xs[4] = {b.left, b.left, b.right, b.right};
-    const float ys[4] = {b.bottom, b.top, b.bottom, b.top};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(d.positions[i][0], xs[i], tolerance) << "corner " << i;
-        EXPECT_NEAR(d.positions[i][1], ys[i], tolerance) << "corner " << i;
-        EXPECT_EQ(d.positions[i][2], 0.0f);
-        EXPECT_EQ(d.positions[i][3], 1.0f);
-    }
-}
-
-// u of the left and right edges, v of the top and bottom ones, for a set.
-void ExpectCoords(const FakeDraw& d, int set, float uLeft, float uRight, float vTop, float vBottom) {
-    const int u = set * 2, v = set * 2 + 1;
-    EXPECT_NEAR(d.texCoords[0][u], uLeft, 1e-5);
-    EXPECT_NEAR(d.texCoords[2][u], uRight, 1e-5);
-    EXPECT_NEAR(d.texCoords[1][v], vTop, 1e-5);
-    EXPECT_NEAR(d.texCoords[0][v], vBottom, 1e-5);
-}
+using quadcheck::Box;
+using quadcheck::ExpectCoords;
+using quadcheck::ExpectQuad;
 
 const char* const kKeys[] = {"01_bg",        "01_bg_new",      "01_clouds",      "01_clouds_bg", "01_grave",
                              "01_oldtree",   "01_monster01",   "01_monster02_1", "01_monster02_2",
@@ -303,7 +281,8 @@ TEST(GraveyardScene, CloudsDriftOnlyWhenSwitchedOn) {
         ExpectQuad(d, {0, 0, 1024, 512});
         EXPECT_EQ(d.fvf, kTex2);
         EXPECT_EQ(d.textures[1], g.app->textures.GetTexture("01_clouds_bg"));
-        ExpectCoords(d, 0, 0.2f, 1.2f, -0.02f, 0.98f);
+        // 0.2 across and 0.02 up, which wrapped addressing shows as 0.98 down.
+        ExpectCoords(d, 0, 0.2f, 1.2f, 0.98f, 1.98f);
         ExpectCoords(d, 1, 0, 1, 0, 1);
         EXPECT_EQ(d.StageState(1, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
         EXPECT_EQ(d.StageState(1, D3DTSS_COLORARG1), D3DTA_CURRENT);
@@ -311,6 +290,19 @@ TEST(GraveyardScene, CloudsDriftOnlyWhenSwitchedOn) {
         EXPECT_EQ(d.StageState(1, D3DTSS_TEXCOORDINDEX), 1u);
         EXPECT_EQ(d.RenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);
     }
+}
+
+TEST(GraveyardScene, CloudsAndFogStillDriftAfterDaysOfRunning) {
+    Graveyard g;
+    g.app->sceneTime = 100 * 3600e3;
+    g.app->graveyard.fogScroll = 7200;
+    ASSERT_EQ(g.Frame(16), S_OK);
+    const float clouds = g.Only("01_clouds")->texCoords[0][0];
+    const float fog = g.Only("01_bg_new")->texCoords[1][1];
+    ASSERT_EQ(g.Frame(16), S_OK);
+    // A 16 ms frame moves the clouds 0.00032 across and the fog 0.00032 up.
+    EXPECT_NEAR(g.Only("01_clouds")->texCoords[0][0] - clouds, 0.00032, 2e-6);
+    EXPECT_NEAR(g.Only("01_bg_new")->texCoords[1][1] - fog, 0.00032, 2e-6);
 }
 
 TEST(GraveyardScene, FogAlphaDriftsThroughAStillPicture) {
