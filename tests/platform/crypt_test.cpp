@@ -34,28 +34,7 @@ struct Crypt : SceneRig {
         app->sceneIndex = 2;
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) {
-        app->frameTime = elapsed;
-        app->timeNow += elapsed;
-        app->sceneTime += elapsed;
-        fake.display.state.draws.clear();
-        fake.log.Clear();
-        return app->DrawCrypt();
-    }
-    // The draw made with the key's texture, or null (and a failure) when
-    // there is not exactly one.
-    const FakeDraw* Only(const char* key, std::uint32_t stage = 0) {
-        const std::vector<const FakeDraw*> found = DrawsWith(key, stage);
-        EXPECT_EQ(found.size(), 1u) << key;
-        return found.size() == 1 ? found[0] : nullptr;
-    }
-    // Loads a short sound into the slot; voices are numbered in load order.
-    void LoadSound(CSoundBuffer& slot) {
-        if (!sound) ASSERT_EQ(fake.sound.CreateDevice(&sound), S_OK);
-        static const std::vector<std::uint8_t> ogg = oggsine::Encode(1, 22050, 22050);
-        ASSERT_EQ(slot.Load(*sound, ogg.data(), static_cast<std::uint32_t>(ogg.size()), 1), S_OK);
-    }
-    std::unique_ptr<SoundDevice> sound;
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawCrypt, elapsed); }
 };
 
 constexpr double kAbsent = -1;
@@ -295,7 +274,7 @@ TEST(CryptScene, QuietFrameChoosesTheNextWalkPhantomAndBolt) {
         Crypt g(800, 600);
         SeedRandom(seed);
         ASSERT_EQ(g.Frame(), S_OK);
-        SceneLcg lcg(seed);
+        Lcg lcg(seed);
         std::vector<int> r(8);
         for (int& v : r) v = lcg.Next();
         const double u = 800 / 1024.0;

@@ -36,19 +36,7 @@ struct Graveyard : SceneRig {
         app->sceneIndex = 1;
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) {
-        app->frameTime = elapsed;
-        app->timeNow += elapsed;
-        app->sceneTime += elapsed;
-        fake.display.state.draws.clear();
-        fake.log.Clear();
-        return app->DrawGraveyard();
-    }
-    const FakeDraw* Only(const char* key, std::uint32_t stage = 0) {
-        const std::vector<const FakeDraw*> found = DrawsWith(key, stage);
-        EXPECT_EQ(found.size(), 1u) << key;
-        return found.size() == 1 ? found[0] : nullptr;
-    }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawGraveyard, elapsed); }
     std::vector<const FakeDraw*> Flashes() const {
         std::vector<const FakeDraw*> found;
         for (const FakeDraw& d : Draws())
@@ -97,7 +85,7 @@ TEST(GraveyardScene, BoltStartsAt800CanvasPixelsMirroredAndMovesOnceOver) {
         SeedRandom(99);
         g.app->sparks.reset();
         ASSERT_EQ(g.Frame(), S_OK);
-        SceneLcg lcg(99);
+        Lcg lcg(99);
         for (int i = 0; i < 3 + 2; ++i) lcg.Next();  // walker, apparition; the bulb is growing
         const int x = lcg.Next(), mirror = lcg.Next();
         EXPECT_FLOAT_EQ(g.app->graveyard.bolt.x, static_cast<float>((x % 600 + 200) * size.width / 1024.0));
@@ -192,7 +180,7 @@ TEST(GraveyardScene, QuietFrameDrawsWalkerApparitionBulbAndBoltInOrder) {
     g.app->sparks.reset();
     SeedRandom(2024);
     ASSERT_EQ(g.Frame(), S_OK);
-    SceneLcg lcg(2024);
+    Lcg lcg(2024);
     std::vector<int> r(9);
     for (int& v : r) v = lcg.Next();
     const GraveyardState& s = g.app->graveyard;
@@ -214,10 +202,7 @@ TEST(GraveyardScene, QuietFrameDrawsWalkerApparitionBulbAndBoltInOrder) {
 
 TEST(GraveyardScene, ApparitionFadesOutAndStartsItsSoundOnce) {
     Graveyard g;
-    std::unique_ptr<SoundDevice> sound;
-    ASSERT_EQ(g.fake.sound.CreateDevice(&sound), S_OK);
-    const std::vector<std::uint8_t> ogg = oggsine::Encode(1, 22050, 22050);
-    ASSERT_EQ(g.app->monsterSounds[0].Load(*sound, ogg.data(), static_cast<std::uint32_t>(ogg.size()), 1), S_OK);
+    g.LoadSound(g.app->monsterSounds[0]);
     g.app->graveyard.apparitionX = 300;
     g.app->graveyard.apparitionDirection = -1;
     int plays = 0;
@@ -427,10 +412,7 @@ TEST(GraveyardScene, BatsSoundLoopsOnlyForMoreThanTenBats) {
         SCOPED_TRACE(count);
         Graveyard g;
         g.app->direct3D->CreateViewport(&g.app->viewport);
-        std::unique_ptr<SoundDevice> sound;
-        ASSERT_EQ(g.fake.sound.CreateDevice(&sound), S_OK);
-        const std::vector<std::uint8_t> ogg = oggsine::Encode(1, 22050, 2205);
-        ASSERT_EQ(g.app->batsSound.Load(*sound, ogg.data(), static_cast<std::uint32_t>(ogg.size()), 1), S_OK);
+        g.LoadSound(g.app->batsSound);
         FakeVoiceState& voice = *g.fake.sound.state.voices.back();
         g.app->optBats = count;
         g.app->frameTime = 20;

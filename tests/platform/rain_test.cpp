@@ -10,19 +10,9 @@
 #include "scenes/RainBox.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
+#include "support/Lcg.h"
 
 namespace {
-
-// The program's generator written out again, so the tests do not take the
-// code's word for the numbers it draws.
-struct Lcg {
-    explicit Lcg(std::uint32_t seed) : state(seed) {}
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-    std::uint32_t state;
-};
 
 double Across(int r, double center, double extent) { return (r % 1000) * extent * 0.001 + center - extent * 0.5; }
 

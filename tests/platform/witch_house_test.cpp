@@ -38,19 +38,7 @@ struct WitchHouse : SceneRig {
         app->sceneIndex = 3;
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) {
-        app->frameTime = elapsed;
-        app->timeNow += elapsed;
-        app->sceneTime += elapsed;
-        fake.display.state.draws.clear();
-        fake.log.Clear();
-        return app->DrawWitchHouse();
-    }
-    const FakeDraw* Only(const char* key, std::uint32_t stage = 0) {
-        const std::vector<const FakeDraw*> found = DrawsWith(key, stage);
-        EXPECT_EQ(found.size(), 1u) << key;
-        return found.size() == 1 ? found[0] : nullptr;
-    }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawWitchHouse, elapsed); }
     // A bowl bottom of two triangles stands in for the cauldron; the fire
     // gets it as its collider and its one emitter below it.
     void LightTheFire() {
@@ -179,7 +167,7 @@ TEST(WitchHouseScene, EyesGlowInTheLastTwoSecondsOfTheWitchCycle) {
         }
         // While they glow the pair stays; outside the glow it is drawn again.
         if (c.drawn) EXPECT_EQ(g.app->witchHouse.eyePair, 2);
-        else EXPECT_EQ(g.app->witchHouse.eyePair, SceneLcg(1).Next() % 4);
+        else EXPECT_EQ(g.app->witchHouse.eyePair, Lcg(1).Next() % 4);
     }
 }
 
@@ -393,7 +381,7 @@ TEST(WitchHouseScene, QuietFrameChoosesEyesFlashAndBolt) {
         WitchHouse g(800, 600);
         SeedRandom(seed);
         ASSERT_EQ(g.Frame(), S_OK);
-        SceneLcg lcg(seed);
+        Lcg lcg(seed);
         std::vector<int> r(4);
         for (int& v : r) v = lcg.Next();
         const WitchHouseState& s = g.app->witchHouse;

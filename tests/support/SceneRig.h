@@ -3,6 +3,7 @@
 // tiny texture registered under every key a scene asks for, so a test can
 // tell its layers apart by the texture they were drawn with.
 #include <IL/il.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -14,6 +15,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "scenes/SaverApp.h"
 #include "support/ImageFixtures.h"
+#include "support/Lcg.h"
+#include "support/OggSine.h"
 
 class SceneRig {
 public:
@@ -74,18 +77,33 @@ public:
         return found;
     }
     int IndexOf(const FakeDraw* draw) const { return static_cast<int>(draw - Draws().data()); }
+    // The draw made with the key's texture, or null (and a failure) when
+    // there is not exactly one.
+    const FakeDraw* Only(const char* key, std::uint32_t stage = 0) const {
+        const std::vector<const FakeDraw*> found = DrawsWith(key, stage);
+        EXPECT_EQ(found.size(), 1u) << key;
+        return found.size() == 1 ? found[0] : nullptr;
+    }
+
+    // One frame of a scene: the clocks move on by the elapsed time, then the
+    // scene draws onto a fresh record.
+    HRESULT Frame(HRESULT (CSaverApp::*scene)(), double elapsed) {
+        app->frameTime = elapsed;
+        app->timeNow += elapsed;
+        app->sceneTime += elapsed;
+        fake.display.state.draws.clear();
+        fake.log.Clear();
+        return (app.get()->*scene)();
+    }
+
+    // Loads a short sound into the slot; voices are numbered in load order.
+    void LoadSound(CSoundBuffer& slot) {
+        if (!sound) ASSERT_EQ(fake.sound.CreateDevice(&sound), S_OK);
+        static const std::vector<std::uint8_t> ogg = oggsine::Encode(1, 22050, 22050);
+        ASSERT_EQ(slot.Load(*sound, ogg.data(), static_cast<std::uint32_t>(ogg.size()), 1), S_OK);
+    }
 
     FakePlatform fake;
     std::unique_ptr<CSaverApp> app;
-};
-
-// The program's generator written out again, so the tests do not take the
-// code's word for the numbers it draws.
-struct SceneLcg {
-    explicit SceneLcg(std::uint32_t seed) : state(seed) {}
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-    std::uint32_t state;
+    std::unique_ptr<SoundDevice> sound;
 };

@@ -15,17 +15,9 @@
 #include "scenes/Bats.h"
 #include "scenes/Random.h"
 #include "support/XFileFixtures.h"
+#include "support/Lcg.h"
 
 namespace {
-
-struct Lcg {
-    explicit Lcg(std::uint32_t seed) : state(seed) {}
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-    std::uint32_t state;
-};
 
 using Path = std::array<glm::dvec3, 4>;
 

@@ -15,24 +15,19 @@
 
 #include "scenes/ParticleSystem.h"
 #include "scenes/Random.h"
+#include "support/Lcg.h"
 
 namespace {
 
-// The program's generator written out again, so the tests do not take the
-// code's word for the numbers it draws.
-struct Lcg {
-    explicit Lcg(std::uint32_t seed) : state(seed) {}
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
+// The generator replayed, with the three-draw pattern the fire uses.
+struct FireLcg : Lcg {
+    using Lcg::Lcg;
     // Three draws r mod n - n/2, in drawing order.
     std::array<int, 3> Three(int n) {
         std::array<int, 3> d{};
         for (int& v : d) v = Next() % n - n / 2;
         return d;
     }
-    std::uint32_t state;
 };
 
 constexpr float kStep = 0.0166666675f;
@@ -176,7 +171,7 @@ TEST(ParticleSpawn, DrawsElevenNumbersInOrderAndStartsAFlame) {
         SeedRandom(seed);
         CParticleSystem::Spawn(p, glm::vec3(1, 2, 3), 0.8f);
 
-        Lcg lcg(seed);
+        FireLcg lcg(seed);
         const float lifetime = (lcg.Next() % 1000) * 0.0004f + 0.5f;
         const std::array<int, 3> axis = lcg.Three(100);
         const float angle = (lcg.Next() % 100) * 0.0628318548f;
@@ -221,7 +216,7 @@ TEST(ParticleTurn, AZeroAxisLeavesTheOrientationAsItWas) {
     std::uint32_t seed = 0;
     bool found = false;
     for (; seed < 100000000u && !found; ++seed) {
-        Lcg lcg(seed);
+        FireLcg lcg(seed);
         lcg.Next();
         const std::array<int, 3> d = lcg.Three(100);
         found = d[0] == 0 && d[1] == 0 && d[2] == 0;
@@ -253,7 +248,7 @@ TEST(ParticleTurn, ASpinWithoutRateOrCancelledByItsJitterStaysFinite) {
     for (const Case& c : {Case{"no spin at all", false, glm::vec3(0.0f)}, Case{"spin cancelled", true, {}}}) {
         SCOPED_TRACE(c.name);
         SeedRandom(77);
-        Lcg lcg(77);
+        FireLcg lcg(77);
         const std::array<int, 3> d = lcg.Three(100);
         Particle p = Flame({0, 0, 0}, {0, 1, 0});
         p.spin = c.cancel ? -glm::vec3(0.02f * d[2], 0.02f * d[1], 0.02f * d[0]) : c.spin;
@@ -292,7 +287,7 @@ TEST(ParticleAdvance, FreeFlightMovesTurnsRisesShrinksAndAges) {
         p.spin = glm::vec3(0.4f, -0.3f, 1.2f);
         const std::array<glm::vec3, 3> rows = Turned(p.orientation, p.spin, 1.3f * c.a);
         SeedRandom(5);
-        Lcg lcg(5);
+        FireLcg lcg(5);
         const std::array<int, 3> d = lcg.Three(100);
         const glm::vec3 wandered = glm::normalize(p.spin + glm::vec3(0.02f * d[2], 0.02f * d[1], 0.02f * d[0])) * 1.3f;
 
@@ -355,7 +350,7 @@ TEST(ParticleCollision, AHitFromBelowThrowsTheFlameAlongTheSurfaceAtTheSameSpeed
         SeedRandom(11);
         fire.Advance(p, kStep);
 
-        Lcg lcg(11);
+        FireLcg lcg(11);
         lcg.Three(100);
         const int pick = lcg.Next() % 1001;
         EXPECT_EQ(Rand(), lcg.Next()) << "one more draw for the hit";
@@ -428,7 +423,7 @@ TEST(ParticleCollision, TouchesAndMissesAreNotHits) {
         Particle p = Flame(c.position, c.velocity);
         SeedRandom(8);
         fire.Advance(p, c.a);
-        Lcg lcg(8);
+        FireLcg lcg(8);
         lcg.Three(100);
         EXPECT_EQ(Rand(), lcg.Next()) << "no draw for a hit";
         EXPECT_EQ(p.contactCollider, nullptr);
@@ -510,7 +505,7 @@ TEST(ParticleContact, AFlameCrossingAnEdgePlaneLetsGoWithAPush) {
     // Moved the whole step and a thousandth of a second's worth more.
     ExpectVec(p.position, glm::vec3(-0.01f, 1, 0.5f) + glm::vec3(1, 0, -0.1f) * (kStep + 0.001f), 1e-6f);
     ExpectVec(p.velocity, {1, 6 * kStep, -0.1f}, 1e-6f);
-    Lcg lcg(2);
+    FireLcg lcg(2);
     lcg.Three(100);
     EXPECT_EQ(Rand(), lcg.Next()) << "leaving draws nothing";
 }
@@ -612,7 +607,7 @@ TEST(ParticleUpdate, ZeroSecondsChangeNothing) {
     EXPECT_EQ(fire.particles.back().position, where);
     EXPECT_EQ(fire.emitters[0].carry, carry);
     EXPECT_EQ(fire.emitters[0].elapsed, elapsed);
-    Lcg lcg(6);
+    FireLcg lcg(6);
     EXPECT_EQ(Rand(), lcg.Next()) << "no draw";
 }
 
@@ -647,7 +642,7 @@ TEST(ParticleEmit, OneStepsFlamesAreSpreadOverTheStep) {
     ASSERT_EQ(fire.particles.size(), 17u);
     EXPECT_NEAR(emitter.carry, 0.1666675f, 1e-6);
     EXPECT_FLOAT_EQ(emitter.elapsed, kStep);
-    Lcg lcg(21);
+    FireLcg lcg(21);
     for (std::size_t i = 0; i < 17; ++i) {
         SCOPED_TRACE(i);
         const Particle& p = fire.particles[i];

@@ -14,17 +14,9 @@
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "scenes/SparkSwarm.h"
+#include "support/Lcg.h"
 
 namespace {
-
-struct Lcg {
-    explicit Lcg(std::uint32_t seed) : state(seed) {}
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-    std::uint32_t state;
-};
 
 struct Area {
     std::int32_t left, top, right, bottom;
