@@ -44,15 +44,7 @@ HRESULT CSaverApp::DrawCrypt() {
 
     if (optClouds != 0) DrawCloudBand(*this, "02_clouds", "02_clouds_bg");
 
-    Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    StageOff(d, 1);
-    Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
-    d.SetTexture(0, textures.GetTexture("02_spark"));
-    if (sparks) {
-        sparks->Update(frameTime);
-        sparks->Draw(d, platform.system.GetTickCount());
-    }
+    DrawSparks("02_spark");
 
     const double walk = ElapsedFraction(Walker);
     if (walk > 0) {

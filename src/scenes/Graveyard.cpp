@@ -51,15 +51,7 @@ HRESULT CSaverApp::DrawGraveyard() {
         DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX2, clouds);
     }
 
-    Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    StageOff(d, 1);
-    Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
-    d.SetTexture(0, textures.GetTexture("01_spark"));
-    if (sparks) {
-        sparks->Update(frameTime);
-        sparks->Draw(d, platform.system.GetTickCount());
-    }
+    DrawSparks("01_spark");
 
     // The fog picture stays in place while its alpha pattern drifts through it.
     s.fogScroll = Wrapped(s.fogScroll + frameTime * 0.00002);

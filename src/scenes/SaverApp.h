@@ -117,6 +117,9 @@ public:
     // The block every scene draws its bats with: alpha blending, no depth
     // test, the shared mesh morphed once, each bat under its own matrix.
     void DrawBatFlock();
+    // The fireflies of the graveyard and the crypt: texture times vertex
+    // colour, added to the picture; advanced by the frame, then drawn.
+    void DrawSparks(const char* textureKey);
     // The creature that rushes at the viewer during the exit sequence. Always 0.
     HRESULT DrawExitVisitor();
 

@@ -3,6 +3,7 @@
 #include "scenes/ExitFade.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
+#include "scenes/SceneLayers.h"
 
 HRESULT CSaverApp::BeginSceneFrame(const char* backgroundKey) {
     Surface* background = textures.GetSurface(backgroundKey);
@@ -41,6 +42,19 @@ void CSaverApp::DrawBatFlock() {
         }
     }
     device->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+}
+
+void CSaverApp::DrawSparks(const char* textureKey) {
+    Device3D& d = *device;
+    layers::Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    layers::StageOff(d, 1);
+    layers::Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
+    d.SetTexture(0, textures.GetTexture(textureKey));
+    if (sparks) {
+        sparks->Update(frameTime);
+        sparks->Draw(d, platform.system.GetTickCount());
+    }
 }
 
 HRESULT CSaverApp::FinishSceneFrame(BoltState& bolt) {
