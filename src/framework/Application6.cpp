@@ -18,6 +18,12 @@ void CApplication6::LogDisplayError(HRESULT code) {
     if (const char* text = DisplayErrorText(code)) Log(text);
 }
 
+HRESULT CApplication6::LogFailure(const char* message, HRESULT code) {
+    Log(message);
+    LogDisplayError(code);
+    return code;
+}
+
 LRESULT CApplication6::AppWndProc(WindowSystem& windows, WindowHandle window, std::uint32_t message, WPARAM wParam,
                                   LPARAM lParam) {
     CApplication6* app = nullptr;

@@ -30,6 +30,9 @@ public:
     HRESULT DeleteDevice();
     HRESULT PresentFrame();
     void LogDisplayError(HRESULT code);
+    // Logs a failed step's own message, then the sentence that explains the
+    // code; answers the code.
+    HRESULT LogFailure(const char* message, HRESULT code);
 
     // The window procedure registered for the application's window class.
     static LRESULT AppWndProc(WindowSystem& windows, WindowHandle window, std::uint32_t message, WPARAM wParam,

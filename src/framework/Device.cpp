@@ -1,14 +1,5 @@
 #include "framework/Application6.h"
 
-namespace {
-// Logs the step's own message, then the sentence that explains the code.
-HRESULT Failed(CApplication6& app, const char* message, HRESULT code) {
-    app.Log(message);
-    app.LogDisplayError(code);
-    return code;
-}
-}  // namespace
-
 bool SelectZBufferFormat(const PixelFormat& format, void* context) {
     auto* chosen = static_cast<PixelFormat*>(context);
     if ((format.flags & DDPF_ZBUFFER) == 0 || format.ZBufferBitDepth() < 16) return true;
@@ -38,24 +29,24 @@ HRESULT CApplication6::InitDevice() {
     window = platform.windows.CreateWindow(create);
 
     HRESULT hr = directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't set cooperative level", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't set cooperative level", hr);
 
     hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                                     static_cast<std::uint32_t>(colorDepth));
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't set display mode", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't set display mode", hr);
 
     SurfaceDesc primaryDesc;
     primaryDesc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     primaryDesc.backBufferCount = 1;
     primaryDesc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
     hr = directDraw4->CreateSurface(primaryDesc, &primarySurface);
-    if (FAILED(hr)) return Failed(*this, "ERROR: while primary device creating", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: while primary device creating", hr);
 
     hr = primarySurface->GetAttachedSurface(DDSCAPS_BACKBUFFER, &backBuffer);
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't get attached surface", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't get attached surface", hr);
 
     hr = directDraw4->QueryDirect3D(&direct3D);
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't query IDirect3D2 interface", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't query IDirect3D2 interface", hr);
 
     SurfaceDesc zDesc;
     zDesc.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
@@ -70,19 +61,19 @@ HRESULT CApplication6::InitDevice() {
     }
 
     hr = directDraw4->CreateSurface(zDesc, &zBuffer);
-    if (FAILED(hr)) return Failed(*this, "ERROR: while creating Z-Buffer surface", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: while creating Z-Buffer surface", hr);
 
     hr = backBuffer->AddAttachedSurface(zBuffer.get());
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't add attached surface (Z-Buffer)", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't add attached surface (Z-Buffer)", hr);
 
     hr = direct3D->CreateDevice(backBuffer.get(), &device);
-    if (FAILED(hr)) return Failed(*this, "ERROR: while creating Direct3D device", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: while creating Direct3D device", hr);
 
     hr = direct3D->CreateViewport(&viewport);
-    if (FAILED(hr)) return Failed(*this, "ERROR: while creating viewport", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: while creating viewport", hr);
 
     hr = device->AddViewport(viewport.get());
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't add viewport", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't add viewport", hr);
 
     ViewportDesc geometry;
     geometry.width = static_cast<std::uint32_t>(width);
@@ -94,10 +85,10 @@ HRESULT CApplication6::InitDevice() {
     geometry.minZ = 0.0f;
     geometry.maxZ = 1.0f;
     hr = viewport->SetViewport2(geometry);
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't set viewport (Viewport)", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't set viewport (Viewport)", hr);
 
     hr = device->SetCurrentViewport(viewport.get());
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't set current viewport (D3D device)", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't set current viewport (D3D device)", hr);
 
     deviceReady = true;
     Point cursor;
@@ -122,11 +113,11 @@ HRESULT CApplication6::RestoreDevice() {
     // The back buffer belongs to the primary's flipping chain and comes back with it.
     if (primarySurface && primarySurface->IsLost() != 0) {
         hr = primarySurface->Restore();
-        if (FAILED(hr)) return Failed(*this, "ERROR: can't restore Primary surface", hr);
+        if (FAILED(hr)) return LogFailure("ERROR: can't restore Primary surface", hr);
     }
     if (zBuffer) {
         hr = zBuffer->Restore();
-        if (FAILED(hr)) return Failed(*this, "ERROR: can't restore Z-Buffer surface", hr);
+        if (FAILED(hr)) return LogFailure("ERROR: can't restore Z-Buffer surface", hr);
     }
     Log("> Device restoring... done");
 
@@ -154,7 +145,7 @@ HRESULT CApplication6::DeleteDevice() {
 
     if (directDraw) {
         HRESULT hr = directDraw->RestoreDisplayMode();
-        if (FAILED(hr)) Failed(*this, "WARNING: can't restore display mode", hr);
+        if (FAILED(hr)) LogFailure("WARNING: can't restore display mode", hr);
     }
 
     viewport.reset();
@@ -173,6 +164,6 @@ HRESULT CApplication6::DeleteDevice() {
 
 HRESULT CApplication6::PresentFrame() {
     HRESULT hr = primarySurface ? primarySurface->Flip(DDFLIP_WAIT) : DDERR_SURFACELOST;
-    if (FAILED(hr)) return Failed(*this, "ERROR: can't flip surfaces", hr);
+    if (FAILED(hr)) return LogFailure("ERROR: can't flip surfaces", hr);
     return 0;
 }

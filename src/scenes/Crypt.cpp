@@ -38,9 +38,7 @@ HRESULT CSaverApp::DrawCrypt() {
     const float unit = Canvas(1);
 
     Preamble(d);
-    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    Stage(d, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE);
-    d.SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    MaskSetUp(d);
 
     if (optClouds != 0) DrawCloudBand(*this, "02_clouds", "02_clouds_bg");
 
@@ -115,8 +113,7 @@ HRESULT CSaverApp::DrawCrypt() {
     }
 
     // An 8.192-second triangle wave of the pumpkin's glow.
-    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE);
-    d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    FadeSetUp(d);
     std::int64_t x = static_cast<std::int64_t>(timeNow) % 8192;
     if (x >= 4096) x = 8191 - x;
     d.SetTexture(0, textures.GetTexture("02_pumpkin"));
@@ -131,8 +128,7 @@ HRESULT CSaverApp::DrawCrypt() {
         const bool growing = s.apparitionChoice == 1;
         monsterSounds[growing ? 3 : 2].Play(0.8f);
         Address(d, 0, D3DTADDRESS_WRAP);
-        Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        FadeSetUp(d);
         d.SetTexture(0, textures.GetTexture(growing ? "02_phantom02" : "02_phantom01"));
         // The second phantom grows out of a point towards the viewer.
         const float halfWidth = growing ? static_cast<float>(358 * unit * appear) : Canvas(89);

@@ -2,31 +2,21 @@
 // Which one comes was decided at start-up with the exit sound, so the two
 // always belong together.
 #include <cmath>
-#include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "scenes/SaverApp.h"
+#include "scenes/SceneLayers.h"
+#include "scenes/Transforms.h"
 
 namespace {
-D3DMATRIX ToD3D(const glm::mat4& m) {
-    D3DMATRIX out;
-    std::memcpy(out.m, &m[0][0], sizeof out.m);
-    return out;
-}
-
 void DrawBatSwarm(CSaverApp& app) {
     Device3D& device = *app.device;
     device.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    device.SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    device.SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    layers::Stage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    layers::StageOff(device, 1);
+    layers::Blend(device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     device.SetTexture(0, app.textures.GetTexture("bat"));
     device.SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
     device.SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
@@ -64,15 +54,9 @@ HRESULT CSaverApp::DrawExitVisitor() {
 
     static const char* const kPictures[5] = {"witch", "skull", "vampire", "mask", "bat_full"};
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    layers::FadeSetUp(*device);
+    layers::StageOff(*device, 1);
+    layers::Blend(*device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     const bool bigBat = exitSound == 4;
     device->SetTexture(0, textures.GetTexture(kPictures[exitSound >= 0 && exitSound < 5 ? exitSound : 0]));
 

@@ -1,35 +1,11 @@
 // The graveyard: clouds behind the hill, fireflies, a band of ground fog, a
 // monster walking past a grave, the bats, a monster shown by the lightning,
 // bulbs swelling in the grass and the old tree in front of it all.
-#include <cmath>
-
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "scenes/SceneLayers.h"
 
-namespace {
-using layers::Address;
-using layers::Blend;
-using layers::Stage;
-using layers::StageOff;
-
-// Stage 1 lets the second texture's alpha cut the first one out.
-void MaskSetUp(Device3D& device) {
-    Stage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    Stage(device, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE);
-    device.SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-}
-
-// The texture's colour with its alpha scaled by the vertex colour's.
-void FadeSetUp(Device3D& device) {
-    Stage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE);
-    device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-}
-
-// Texture coordinates only matter modulo 1 under wrapped addressing; kept
-// small, they keep their precision however long the saver runs.
-float Wrapped(double coordinate) { return static_cast<float>(coordinate - std::floor(coordinate)); }
-}  // namespace
+using namespace layers;
 
 HRESULT CSaverApp::DrawGraveyard() {
     HRESULT hr = BeginSceneFrame("01_bg");
@@ -38,15 +14,15 @@ HRESULT CSaverApp::DrawGraveyard() {
     GraveyardState& s = graveyard;
     const auto W = static_cast<float>(width);
 
-    layers::Preamble(d);
+    Preamble(d);
     MaskSetUp(d);
 
     if (optClouds != 0) {
         d.SetTexture(0, textures.GetTexture("01_clouds"));
         d.SetTexture(1, textures.GetTexture("01_clouds_bg"));
         // Sideways one texture width per 50 s, upwards one height per 500 s.
-        const float c = Wrapped(sceneTime * 0.00002);
-        const float v = Wrapped(-sceneTime * 0.000002);
+        const float c = Wrap(sceneTime * 0.00002);
+        const float v = Wrap(-sceneTime * 0.000002);
         const ScreenQuad clouds = ScreenQuad::FromRect(0, 0, W, Canvas(512)).Coords(c, c + 1, v, v + 1);
         DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX2, clouds);
     }
@@ -54,7 +30,7 @@ HRESULT CSaverApp::DrawGraveyard() {
     DrawSparks("01_spark");
 
     // The fog picture stays in place while its alpha pattern drifts through it.
-    s.fogScroll = Wrapped(s.fogScroll + frameTime * 0.00002);
+    s.fogScroll = Wrap(s.fogScroll + frameTime * 0.00002);
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     d.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     Address(d, 0, D3DTADDRESS_WRAP);
@@ -94,7 +70,7 @@ HRESULT CSaverApp::DrawGraveyard() {
         DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
     } else {
         s.walkerStartX = Canvas(Rand() % 600 + 200);
-        s.walkerDirection = layers::RandomSign();
+        s.walkerDirection = RandomSign();
         s.walkerSpeed = static_cast<float>(Rand() % 150 + 50);
     }
 

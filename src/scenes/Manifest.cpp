@@ -128,20 +128,12 @@ HRESULT CSaverApp::InitDeviceObjects() {
     const Rect source{0, 0, textures.GetWidth("splash"), textures.GetHeight("splash")};
     const Rect centre{width / 2 - 320, height / 2 - 240, width / 2 + 320, height / 2 + 240};
     HRESULT hr = primarySurface->Blt(&centre, textures.GetSurface("splash"), &source, DDBLT_WAIT);
-    if (FAILED(hr)) {
-        Log("ERROR: can't blit splash");
-        LogDisplayError(hr);
-        return hr;
-    }
+    if (FAILED(hr)) return LogFailure("ERROR: can't blit splash", hr);
 
     if (optSound != 0 && FAILED(platform.sound.CreateDevice(&directSound))) directSound.reset();
     if (directSound) {
         hr = directSound->SetCooperativeLevel(window, DSSCL_NORMAL);
-        if (FAILED(hr)) {
-            Log("ERROR: can't set cooperative level (DirectSound)");
-            LogDisplayError(hr);
-            return hr;
-        }
+        if (FAILED(hr)) return LogFailure("ERROR: can't set cooperative level (DirectSound)", hr);
     }
 
     Log("");

@@ -1,7 +1,6 @@
 // The screensaver's framework hooks: start-up, the frame, restore, release.
 #include <IL/il.h>
 
-#include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
@@ -10,15 +9,9 @@
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "scenes/Settings.h"
+#include "scenes/Transforms.h"
 
 namespace {
-D3DMATRIX ToD3D(const glm::mat4& m) {
-    // GLM's column-major storage is exactly the row-vector matrix in D3D's
-    // row-major layout.
-    D3DMATRIX out;
-    std::memcpy(out.m, &m[0][0], sizeof out.m);
-    return out;
-}
 D3DMATRIX Identity() { return ToD3D(glm::mat4(1.0f)); }
 }  // namespace
 
@@ -110,11 +103,7 @@ HRESULT CSaverApp::ProcessFrame() {
 
     const Rect whole{0, 0, width, height};
     const HRESULT hr = viewport->Clear2(1, &whole, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    if (FAILED(hr)) {
-        Log("ERROR: can't clear viewport");
-        LogDisplayError(hr);
-        return hr;
-    }
+    if (FAILED(hr)) return LogFailure("ERROR: can't clear viewport", hr);
 
     if (optRain != 0) rainSound.Play(0.8f);
     if (optBats > 10) batsSound.Play(0.8f);

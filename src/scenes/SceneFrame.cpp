@@ -11,18 +11,10 @@ HRESULT CSaverApp::BeginSceneFrame(const char* backgroundKey) {
         const Rect whole{0, 0, width, height};
         const Rect source{0, 0, textures.GetWidth(backgroundKey), textures.GetHeight(backgroundKey)};
         const HRESULT hr = backBuffer->Blt(&whole, background, &source, DDBLT_WAIT);
-        if (FAILED(hr)) {
-            Log("ERROR: can't blit background");
-            LogDisplayError(hr);
-            return hr;
-        }
+        if (FAILED(hr)) return LogFailure("ERROR: can't blit background", hr);
     }
     const HRESULT hr = device->BeginScene();
-    if (FAILED(hr)) {
-        Log("ERROR: can't start scene drawing");
-        LogDisplayError(hr);
-        return hr;
-    }
+    if (FAILED(hr)) return LogFailure("ERROR: can't start scene drawing", hr);
     return S_OK;
 }
 
@@ -70,11 +62,7 @@ HRESULT CSaverApp::FinishSceneFrame(BoltState& bolt) {
     const double e = Elapsed(ThunderCycle);
     if (e > 0 && e < 100) {
         device->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        layers::FadeSetUp(*device);
         device->SetTexture(0, textures.GetTexture("flash"));
         const ScreenQuad quad = ScreenQuad::FromRect(bolt.x, 0, bolt.x + Canvas(200), Canvas(200))
                                     .Coords(0, bolt.mirror, 0, 1);
@@ -103,10 +91,6 @@ HRESULT CSaverApp::FinishSceneFrame(BoltState& bolt) {
 
     DrawExitFade();
     const HRESULT hr = device->EndScene();
-    if (FAILED(hr)) {
-        Log("ERROR: can't end scene redrawing");
-        LogDisplayError(hr);
-        return hr;
-    }
+    if (FAILED(hr)) return LogFailure("ERROR: can't end scene redrawing", hr);
     return S_OK;
 }

@@ -37,16 +37,26 @@ void Preamble(Device3D& device) {
     device.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
 }
 
+void MaskSetUp(Device3D& device) {
+    Stage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    Stage(device, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE);
+    device.SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+}
+
+void FadeSetUp(Device3D& device) {
+    Stage(device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE);
+    device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
+float Wrap(double offset) { return static_cast<float>(offset - std::floor(offset)); }
+
 float RandomSign() { return Rand() % 2 == 1 ? 1.0f : -1.0f; }
 
 void DrawCloudBand(CSaverApp& app, const char* cloudsKey, const char* maskKey) {
     Device3D& device = *app.device;
     device.SetTexture(0, app.textures.GetTexture(cloudsKey));
     device.SetTexture(1, app.textures.GetTexture(maskKey));
-    // Only the part after the point matters under wrapped addressing; kept
-    // small, it keeps its precision however long the saver runs.
-    const double drift = app.sceneTime * 0.00002;
-    const auto s = static_cast<float>(drift - std::floor(drift));
+    const float s = Wrap(app.sceneTime * 0.00002);
     const ScreenQuad band =
         ScreenQuad::FromRect(0, 0, app.Canvas(1024), app.Canvas(512)).Coords(s, s + 1, 0.33f, 1.33f);
     DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_TEX2, band);

@@ -22,6 +22,17 @@ void Blend(Device3D& device, std::uint32_t source, std::uint32_t destination);
 // own coordinate set; then alpha blending switched on.
 void Preamble(Device3D& device);
 
+// Stage 0 shows the texture; stage 1 multiplies its alpha by the second
+// texture's, which cuts the first one out.
+void MaskSetUp(Device3D& device);
+// Stage 0 shows the texture with its alpha scaled by the vertex colour's.
+void FadeSetUp(Device3D& device);
+
+// A texture offset only matters modulo 1 under wrapped addressing; kept in
+// [0, 1) it keeps the precision of one frame's step however long the
+// screensaver runs.
+float Wrap(double offset);
+
 // +1 for an odd draw, -1 for an even one.
 float RandomSign();
 

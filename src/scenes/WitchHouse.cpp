@@ -4,13 +4,13 @@
 // thunder and the flickering light of the room.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "scenes/SceneLayers.h"
+#include "scenes/Transforms.h"
 
 using namespace layers;
 
@@ -48,19 +48,6 @@ const Rectangle kPumpkinFlashes[3] = {
     {834, 500, 883, 546},
 };
 
-D3DMATRIX ToD3D(const glm::mat4& m) {
-    D3DMATRIX out;
-    std::memcpy(out.m, &m[0][0], sizeof out.m);
-    return out;
-}
-
-// Wrapped addressing hides the whole part of a scroll offset; dropping it
-// keeps the offset small, where a float still resolves one frame's step
-// after days of running.
-void Scroll(float& offset, double step) {
-    offset += static_cast<float>(step);
-    offset -= std::floor(offset);
-}
 }  // namespace
 
 HRESULT CSaverApp::DrawWitchHouse() {
@@ -86,9 +73,7 @@ HRESULT CSaverApp::DrawWitchHouse() {
 
     d.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    Stage(d, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TEXTURE);
-    d.SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    MaskSetUp(d);
 
     if (optClouds != 0) DrawCloudBand(*this, "03_clouds", "03_clouds_bg");
 
@@ -140,7 +125,7 @@ HRESULT CSaverApp::DrawWitchHouse() {
     DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(Canvas(337), Canvas(512), Canvas(492), Canvas(576)));
 
     // The steam climbs one texture height every 2 seconds and fades out upwards.
-    Scroll(s.steamScroll, frameTime * 0.0005);
+    s.steamScroll = Wrap(s.steamScroll + frameTime * 0.0005);
     Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     d.SetTexture(0, textures.GetTexture("03_steam"));
@@ -153,7 +138,7 @@ HRESULT CSaverApp::DrawWitchHouse() {
     }
 
     // Light moving through the pumpkins, added where their mask lets it in.
-    Scroll(s.pumpkinLightScroll, frameTime * 0.00025);
+    s.pumpkinLightScroll = Wrap(s.pumpkinLightScroll + frameTime * 0.00025);
     Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     Stage(d, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     Address(d, 0, D3DTADDRESS_WRAP);
@@ -178,8 +163,7 @@ HRESULT CSaverApp::DrawWitchHouse() {
     const double flash = ElapsedFraction(Apparition);
     if (flash > 0) {
         Address(d, 0, D3DTADDRESS_WRAP);
-        Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        FadeSetUp(d);
         d.SetTexture(0, textures.GetTexture("03_pumpkin_flash"));
         const Rectangle& r = kPumpkinFlashes[s.flashChoice];
         DrawScreenQuad(d, kDiffuseTex1,

@@ -3,7 +3,6 @@
 // while those below and around it burn.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
@@ -15,14 +14,9 @@
 #include "platform/sdl/PosixFile.h"
 #include "scenes/ParticleSystem.h"
 #include "scenes/Random.h"
+#include "scenes/Transforms.h"
 
 namespace {
-
-D3DMATRIX ToD3D(const glm::mat4& m) {
-    D3DMATRIX out;
-    std::memcpy(out.m, &m[0][0], sizeof out.m);
-    return out;
-}
 
 constexpr int kWidth = 320, kHeight = 240;
 constexpr std::uint32_t kRoom = 0x302418;
