@@ -21,6 +21,7 @@
 #include "scenes/SaverApp.h"
 #include "support/ImageFixtures.h"
 #include "support/XFileFixtures.h"
+#include "support/SaverRun.h"
 
 namespace {
 
@@ -249,17 +250,11 @@ TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
         int fileScene;
         bool fire;
     };
-    const auto folder = std::filesystem::temp_directory_path() / "hm-fire-test";
-    std::filesystem::create_directories(folder);
     for (const Case& c : {Case{"witch's house", 3, true}, Case{"graveyard", 2, false}}) {
         SCOPED_TRACE(c.name);
-        std::ofstream(folder / "settings.xml")
-            << "<duskmoore><scene><index value=\"" << c.fileScene << "\"/><sound value=\"0\"/></scene></duskmoore>";
-        FakePlatform fake;
-        fake.system.commandLine = "hollowmere /s";
-        CSaverApp app(fake.platform, 1);
-        app.installFolder = folder.string() + "/";
-        fake.windows.onIdle = [&] { fake.windows.Post(WM_CLOSE); };
+        SaverRun run("hm-fire-test", c.fileScene);
+        CSaverApp& app = *run.app;
+        FakePlatform& fake = run.fake;
         app.Run(1);
         ASSERT_FALSE(app.fatalError);
         if (!c.fire) {
@@ -294,7 +289,6 @@ TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
         }
         EXPECT_GT(touched, 0u) << "no flame ever met the cauldron";
     }
-    std::filesystem::remove_all(folder);
 }
 
 bool SameCollider(const ParticleCollider& a, const ParticleCollider& b) {

@@ -11,6 +11,7 @@
 #include "platform/sdl/PosixFile.h"
 #include "scenes/SaverApp.h"
 #include "support/LogCapture.h"
+#include "support/SaverRun.h"
 
 namespace {
 
@@ -46,18 +47,11 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
         {"witch's house: 13 + 7 + splash, sounds 1-16, 23-24, the cauldron", 3, 1, 3, 21, "03_bg", 18, true},
         {"sound off loads no sound", 2, 0, 1, 19, "01_bg", 0, false},
     };
-    const auto folder = std::filesystem::temp_directory_path() / "hm-manifest-test";
-    std::filesystem::create_directories(folder);
     for (const ManifestCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(folder / "settings.xml")
-            << "<duskmoore><scene><index value=\"" << c.fileScene << "\"/><sound value=\"" << c.sound
-            << "\"/></scene></duskmoore>";
-        FakePlatform fake;
-        fake.system.commandLine = "hollowmere /s";
-        CSaverApp app(fake.platform, 1);
-        app.installFolder = folder.string() + "/";
-        fake.windows.onIdle = [&] { fake.windows.Post(WM_CLOSE); };
+        SaverRun run("hm-manifest-test", c.fileScene, c.sound);
+        CSaverApp& app = *run.app;
+        FakePlatform& fake = run.fake;
         LogCapture logs;
         app.Run(1);
 
@@ -80,7 +74,6 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
         EXPECT_LT(logs.IndexOf("-- Loading Sounds"), logs.IndexOf("-- Loading Textures----------------"));
         EXPECT_EQ(logs.lines[logs.IndexOf("Surface type selected:") + 1], "X8R8G8B8");
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Camera, FieldOfViewFollowsTheAspect) {

@@ -11,6 +11,7 @@
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "support/Lcg.h"
+#include "support/FakeDevice.h"
 
 namespace {
 
@@ -112,21 +113,6 @@ TEST(RainBox, ADropLeftBelowTheBottomRespawnsAgainOnTheNextUpdate) {
     box.Update(0);
     EXPECT_NEAR(box.drops[0].y, 5.0f, 1e-4);  // top - (bottom - (-15))
 }
-
-struct FakeDevice {
-    FakeDevice() {
-        fake.display.CreateDisplay(&display);
-        display->QueryDisplay4(&display4);
-        display4->QueryDirect3D(&direct3D);
-        direct3D->CreateDevice(nullptr, &device);
-        fake.log.Clear();
-    }
-    FakePlatform fake;
-    std::unique_ptr<Display> display;
-    std::unique_ptr<Display4> display4;
-    std::unique_ptr<Direct3D> direct3D;
-    std::unique_ptr<Device3D> device;
-};
 
 // A rain vertex's corner offsets from its drop, in drawing order.
 constexpr float kCorners[6][3] = {{-0.02f, 0, 0}, {0.02f, 0, 0}, {0, 1, 0}, {0, 0, -0.02f}, {0, 0, 0.02f}, {0, 1, 0}};

@@ -15,6 +15,8 @@
 #include "scenes/SaverApp.h"
 #include "scenes/SparkSwarm.h"
 #include "support/Lcg.h"
+#include "support/FakeDevice.h"
+#include "support/SaverRun.h"
 
 namespace {
 
@@ -159,21 +161,6 @@ TEST(SparkSwarm, PulseRisesToGrey128AndFallsBackEvery4096Ticks) {
     }
 }
 
-struct FakeDevice {
-    FakeDevice() {
-        fake.display.CreateDisplay(&display);
-        display->QueryDisplay4(&display4);
-        display4->QueryDirect3D(&direct3D);
-        direct3D->CreateDevice(nullptr, &device);
-        fake.log.Clear();
-    }
-    FakePlatform fake;
-    std::unique_ptr<Display> display;
-    std::unique_ptr<Display4> display4;
-    std::unique_ptr<Direct3D> direct3D;
-    std::unique_ptr<Device3D> device;
-};
-
 TEST(SparkSwarm, DrawSendsOneGreyQuadPerSparkAndTouchesNoState) {
     FakeDevice rig;
     CSparkSwarm swarm = Swarm(4, 2.5f, {0, 0, 100, 100}, 1, 1);
@@ -230,18 +217,11 @@ TEST(SparkSwarm, TheGraveyardAndTheCryptGetTheirOwnSwarms) {
         {"crypt", 1, 40, {0, 278, 800, 429}},
         {"witch's house has none", 3, 0, {}},
     };
-    const auto folder = std::filesystem::temp_directory_path() / "hm-spark-swarm-test";
-    std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(folder / "settings.xml")
-            << "<duskmoore><scene><index value=\"" << c.fileScene << "\"/><sound value=\"0\"/></scene></duskmoore>";
-        FakePlatform fake;
-        fake.system.commandLine = "hollowmere /s";
-        CSaverApp app(fake.platform, 1);
-        app.installFolder = folder.string() + "/";
-        fake.windows.onIdle = [&] { fake.windows.Post(WM_CLOSE); };
-        app.Run(1);
+        SaverRun run("hm-spark-swarm-test", c.fileScene);
+        run.Run();
+        const CSaverApp& app = *run.app;
         ASSERT_FALSE(app.fatalError);
         ASSERT_EQ(app.width, 800);
         if (c.count == 0) {
@@ -259,7 +239,6 @@ TEST(SparkSwarm, TheGraveyardAndTheCryptGetTheirOwnSwarms) {
         EXPECT_EQ(s.speedX, 1.0f);
         EXPECT_EQ(s.speedY, 0.2f);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
