@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Messages.h"
 
@@ -70,6 +71,26 @@ public:
     virtual std::unique_ptr<PasswordCheck> LoadPasswordCheck() = 0;
     // Raises (show) or lowers (hide) the cursor show counter; returns the new count.
     virtual int ShowCursor(bool show) = 0;
+
+    // The program's arguments as the process received them, program path first.
+    virtual std::vector<std::string> GetArguments() = 0;
+    // An environment variable; false when it is not set.
+    virtual bool GetEnvironment(const char* name, std::string* value) = 0;
+    // Text for a user at a terminal: as it is on standard output, or as one
+    // line (the newline is added) on standard error.
+    virtual void WriteOutput(const std::string& text) = 0;
+    virtual void WriteErrorLine(const std::string& line) = 0;
+    // Whether anything exists at the path (a dangling symlink counts).
+    virtual bool FileExists(const std::string& path) = 0;
+    // Replaces the file's contents whole or not at all: a temporary file
+    // beside it is written, checked, flushed to disk, given the old file's
+    // mode and renamed over it; a symlink is written through to its target;
+    // missing parent folders are made. False, with the reason in *error,
+    // leaves whatever was there untouched.
+    virtual bool ReplaceFile(const std::string& path, const std::string& contents, std::string* error) = 0;
+    // True once the process has been asked to end (SIGTERM, SIGINT, SIGHUP,
+    // SIGQUIT); a sleep in progress ends early then.
+    virtual bool StopRequested() = 0;
 
     // Opens the file for reading, creating it empty when missing, and maps the
     // whole of it. Returns null when the file cannot be opened or mapped (an

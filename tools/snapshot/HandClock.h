@@ -47,6 +47,21 @@ public:
     std::unique_ptr<PasswordCheck> LoadPasswordCheck() override { return real.LoadPasswordCheck(); }
     int ShowCursor(bool show) override { return real.ShowCursor(show); }
     std::unique_ptr<MappedFile> MapFile(const std::string& path) override { return real.MapFile(path); }
+    // The tool's own options are not the screensaver's: it runs as if started plainly.
+    std::vector<std::string> GetArguments() override { return {"snapshot"}; }
+    // No per-user settings: a picture depends on the tool's options alone.
+    bool GetEnvironment(const char* name, std::string* value) override {
+        const std::string key = name;
+        if (key == "HOME" || key == "XDG_CONFIG_HOME") return false;
+        return real.GetEnvironment(name, value);
+    }
+    void WriteOutput(const std::string& text) override { real.WriteOutput(text); }
+    void WriteErrorLine(const std::string& line) override { real.WriteErrorLine(line); }
+    bool FileExists(const std::string& path) override { return real.FileExists(path); }
+    bool ReplaceFile(const std::string& path, const std::string& contents, std::string* error) override {
+        return real.ReplaceFile(path, contents, error);
+    }
+    bool StopRequested() override { return real.StopRequested(); }
 
 private:
     System& real;

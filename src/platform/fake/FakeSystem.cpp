@@ -110,3 +110,34 @@ std::unique_ptr<MappedFile> FakeSystem::MapFile(const std::string& path) {
     if (it->second.empty()) return nullptr;
     return std::make_unique<MemoryFile>(it->second);
 }
+
+std::vector<std::string> FakeSystem::GetArguments() {
+    if (!arguments.empty()) return arguments;
+    std::vector<std::string> split;
+    std::string word;
+    for (char c : commandLine) {
+        if (c == ' ') {
+            if (!word.empty()) split.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) split.push_back(word);
+    return split;
+}
+
+bool FakeSystem::GetEnvironment(const char* name, std::string* value) {
+    auto found = environment.find(name);
+    if (found == environment.end()) return false;
+    *value = found->second;
+    return true;
+}
+
+bool FakeSystem::FileExists(const std::string& path) { return files.count(path) != 0; }
+
+bool FakeSystem::ReplaceFile(const std::string& path, const std::string& contents, std::string*) {
+    log.Record("ReplaceFile " + path);
+    files[path] = std::vector<std::uint8_t>(contents.begin(), contents.end());
+    return true;
+}

@@ -33,6 +33,13 @@ public:
     bool IsWin9xFamily() override { return win9x; }
     std::unique_ptr<PasswordCheck> LoadPasswordCheck() override;
     int ShowCursor(bool show) override;
+    std::vector<std::string> GetArguments() override;
+    bool GetEnvironment(const char* name, std::string* value) override;
+    void WriteOutput(const std::string& text) override { output += text; }
+    void WriteErrorLine(const std::string& line) override { errorLines.push_back(line); }
+    bool FileExists(const std::string& path) override;
+    bool ReplaceFile(const std::string& path, const std::string& contents, std::string* error) override;
+    bool StopRequested() override { return stopRequested; }
     std::unique_ptr<MappedFile> MapFile(const std::string& path) override;
 
     // Moves both clocks on by the given milliseconds.
@@ -60,4 +67,10 @@ public:
     std::vector<WindowHandle> passwordOwners;
     int cursorCount = 0;
     std::map<std::string, std::vector<std::uint8_t>> files;
+    // Program path first; empty: taken from commandLine, split at spaces.
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string output;
+    std::vector<std::string> errorLines;
+    bool stopRequested = false;
 };

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -86,12 +88,33 @@ std::string DefaultLockFolder() {
     return "/tmp";
 }
 
+volatile std::sig_atomic_t stopSignal = 0;
+int stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int signalNumber) {
+    const int saved = errno;
+    stopSignal = signalNumber;
+    if (stopPipe[1] >= 0) {
+        const char byte = 's';
+        // Non-blocking: a full pipe already wakes whoever waits on it.
+        (void)!write(stopPipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
 std::string ConfiguredDataFolder() { return WithTrailingSlash(HOLLOWMERE_DATA_DIR); }
 
 PosixSystem::PosixSystem(int argc, char** argv) : PosixSystem(argc, argv, ConfiguredDataFolder()) {}
 
 PosixSystem::PosixSystem(int argc, char** argv, std::string dataFolder)
     : commandLine(BuildCommandLine(argc, argv)),
+      arguments(ArgumentsOf(argc, argv)),
       dataFolder(WithTrailingSlash(std::move(dataFolder))),
       lockFolder(DefaultLockFolder()) {}
 
@@ -123,7 +146,47 @@ void PosixSystem::Sleep(std::uint32_t milliseconds) {
     remaining.tv_sec = milliseconds / 1000;
     remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
     timespec request = remaining;
-    while (nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+    // A stop ends the wait: the splash's seconds must not hold up a daemon
+    // that wants the screen back.
+    while (stopSignal == 0 && nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+}
+
+void PosixSystem::CatchStopSignals() {
+    if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe[0] = stopPipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocking wait returns, and the waiter looks at the flag.
+    action.sa_flags = 0;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(signalNumber, &action, nullptr);
+}
+
+int PosixSystem::StopWakeFd() { return stopPipe[0]; }
+
+bool PosixSystem::StopRequested() { return stopSignal != 0; }
+
+bool PosixSystem::GetEnvironment(const char* name, std::string* value) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    *value = text;
+    return true;
+}
+
+void PosixSystem::WriteOutput(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void PosixSystem::WriteErrorLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+bool PosixSystem::FileExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool PosixSystem::ReplaceFile(const std::string&, const std::string&, std::string* error) {
+    if (error != nullptr) *error = "not written";
+    return false;
 }
 
 std::string PosixSystem::LockFilePath(const char* name) const {

@@ -66,7 +66,22 @@ public:
     std::unique_ptr<PasswordCheck> LoadPasswordCheck() override { return nullptr; }
     int ShowCursor(bool show) override;
 
+    std::vector<std::string> GetArguments() override { return arguments; }
+    bool GetEnvironment(const char* name, std::string* value) override;
+    void WriteOutput(const std::string& text) override;
+    void WriteErrorLine(const std::string& line) override;
+    bool FileExists(const std::string& path) override;
+    bool ReplaceFile(const std::string& path, const std::string& contents, std::string* error) override;
+    bool StopRequested() override;
+
     std::unique_ptr<MappedFile> MapFile(const std::string& path) override;
+
+    // Makes TERM, INT, HUP and QUIT ask the process to end instead of killing
+    // it: StopRequested turns true, sleeps end early and StopWakeFd becomes
+    // readable. Process-wide; the program installs it once, at start.
+    static void CatchStopSignals();
+    // Readable once a stop was asked for; -1 before CatchStopSignals.
+    static int StopWakeFd();
 
     // Where guard lock files go; tests choose their own folder so they never
     // meet a real running instance.
@@ -82,6 +97,7 @@ private:
     void ReapChildren();
 
     std::string commandLine;
+    std::vector<std::string> arguments;
     std::string dataFolder;
     std::string lockFolder;
     int guardFd = -1;

@@ -1,0 +1,48 @@
+#pragma once
+// The long options of the Linux desktop: hack mode (--root, --window-id) and
+// per-run overrides of the settings file. The screensaver's own switches
+// (/s, /p, /c, /a, /t, /m) are not read here: every argument that does not
+// begin with "--" is left, in order, for the switch parser.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Values that replace what settings.xml says, for one run only; never written back.
+struct SettingsOverrides {
+    std::optional<std::int32_t> sceneFileNumber;  // file numbering: 0 rotate, 1 crypt, 2 graveyard, 3 witch's house
+    std::optional<std::int32_t> clouds;           // 0 or 1
+    std::optional<std::int32_t> rain;             // 0 or 1
+    std::optional<std::int32_t> sound;            // 0 or 1
+    std::optional<std::int32_t> bats;             // 0 to 100
+    std::optional<std::int32_t> width;            // --mode: all three together
+    std::optional<std::int32_t> height;
+    std::optional<std::int32_t> colorDepth;
+};
+
+struct LaunchOptions {
+    bool anyLong = false;    // at least one argument began with "--"
+    bool root = false;       // --root
+    std::optional<std::uint64_t> windowId;  // --window-id ID
+    bool help = false;       // --help
+    bool version = false;    // --version
+    SettingsOverrides overrides;
+    // Empty when every argument was understood; otherwise one line that
+    // names the offending option (without the usage).
+    std::string error;
+    // The arguments left for the switch parser, in their order.
+    std::vector<std::string> rest;
+};
+
+// arguments: the program's arguments without the program path.
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments);
+
+// An X window id as the screensaver daemons write it: decimal, or hex with
+// 0x/0X. False for 0, for text that is not wholly a number, and for values
+// beyond 32 bits (X ids are 29 bits).
+bool ParseWindowId(const std::string& text, std::uint64_t* id);
+
+// The usage text printed by --help and after an option error, ending with a newline.
+const char* UsageText();
+// "hollowmere VERSION", ending with a newline.
+const char* VersionText();
