@@ -369,6 +369,52 @@ TEST(PosixSystem, RegistryKnowsOnlyTheInstalledDataFolder) {
     EXPECT_EQ(configured.back(), '/');
 }
 
+TEST(PosixSystem, DataFolderFollowsTheInstalledTree) {
+    TempFolder root;
+    const std::string configured = root.path + "/configured";  // no trailing '/': one is added
+    auto makeTree = [&](const std::string& prefix, bool archive) {
+        fs::create_directories(prefix + "/bin");
+        fs::create_directories(prefix + "/share/hollowmere");
+        if (archive) std::ofstream(prefix + "/share/hollowmere/resource.dat") << "archive";
+    };
+    makeTree(root.path + "/moved", true);
+    makeTree(root.path + "/empty", false);
+    makeTree(root.path + "/odd", false);
+    fs::create_directory(root.path + "/odd/share/hollowmere/resource.dat");
+    // A build tree: the archive beside the program, none under ../share.
+    fs::create_directories(root.path + "/build");
+    std::ofstream(root.path + "/build/resource.dat") << "archive";
+
+    struct Case {
+        const char* name;
+        std::string program;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"installed under another prefix", root.path + "/moved/bin/hollowmere", root.path + "/moved/share/hollowmere/"},
+        {"prefix without the archive", root.path + "/empty/bin/hollowmere", configured + "/"},
+        {"a folder named resource.dat", root.path + "/odd/bin/hollowmere", configured + "/"},
+        {"build tree", root.path + "/build/hollowmere", configured + "/"},
+        {"program in the root folder", "/hollowmere", configured + "/"},
+        {"no folder at all", "hollowmere", configured + "/"},
+        {"unknown program path", "", configured + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DataFolderFor(c.program, configured), c.expected);
+    }
+
+    // The registry stand-in answers with that folder, and stays silent when
+    // the folder it was given has no archive (the program's folder is used).
+    const char* key = "SOFTWARE\\VaskDesign\\Hollowmere";
+    std::string value;
+    PosixSystem installed(1, programArgv, DataFolderFor(root.path + "/moved/bin/hollowmere", configured));
+    ASSERT_TRUE(installed.ReadRegistryString(RegistryRoot::LocalMachine, key, "InstallPath", &value));
+    EXPECT_EQ(value, root.path + "/moved/share/hollowmere/");
+    PosixSystem buildTree(1, programArgv, DataFolderFor(root.path + "/build/hollowmere", configured));
+    EXPECT_FALSE(buildTree.ReadRegistryString(RegistryRoot::LocalMachine, key, "InstallPath", &value));
+}
+
 TEST(PosixSystem, ModuleFileNameIsTheRunningBinary) {
     PosixSystem system(1, programArgv);
     std::string path = system.GetModuleFileName();

@@ -110,7 +110,33 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv) {
 
 std::string ConfiguredDataFolder() { return WithTrailingSlash(HOLLOWMERE_DATA_DIR); }
 
-PosixSystem::PosixSystem(int argc, char** argv) : PosixSystem(argc, argv, ConfiguredDataFolder()) {}
+std::string DataFolderFor(const std::string& programPath, const std::string& configuredFolder) {
+    // The data lies where the program was installed, not where the build
+    // meant it to go: a package installs into /usr whatever the build was
+    // configured for, and `cmake --install --prefix` can put it anywhere.
+    const std::size_t programSlash = programPath.rfind('/');
+    if (programSlash != std::string::npos) {
+        std::string binFolder = programPath.substr(0, programSlash);
+        const std::size_t binSlash = binFolder.rfind('/');
+        if (binSlash != std::string::npos) {
+            // The program path is already resolved (no links, no ".."), so
+            // its folder's parent is found by cutting the last name off.
+            std::string beside = binFolder.substr(0, binSlash) + "/share/hollowmere/";
+            if (IsRegularFile(beside + "resource.dat")) return beside;
+        }
+    }
+    return WithTrailingSlash(configuredFolder);
+}
+
+std::string InstalledDataFolder() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    std::string program;
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof buffer) program.assign(buffer, length);
+    return DataFolderFor(program, ConfiguredDataFolder());
+}
+
+PosixSystem::PosixSystem(int argc, char** argv) : PosixSystem(argc, argv, InstalledDataFolder()) {}
 
 PosixSystem::PosixSystem(int argc, char** argv, std::string dataFolder)
     : commandLine(BuildCommandLine(argc, argv)),

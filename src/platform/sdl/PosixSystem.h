@@ -7,8 +7,9 @@
 // - sleep: nanosleep, resumed after signals;
 // - single-instance guard: flock on a lock file, so the kernel drops it when
 //   the holder dies, however it dies;
-// - registry: emulated; only InstallPath answers (the configured data folder,
-//   when it holds resource.dat), every other value is absent;
+// - registry: emulated; only InstallPath answers (the data folder of the
+//   installed tree, see InstalledDataFolder, when it holds resource.dat),
+//   every other value is absent;
 // - module path: /proc/self/exe;
 // - starting a program: posix_spawn of the exact path, no shell, no search,
 //   no arguments, environment inherited;
@@ -32,8 +33,15 @@ std::string BuildCommandLine(int argc, char** argv);
 // $XDG_RUNTIME_DIR when it names a writable folder, else /tmp; no trailing '/'.
 std::string DefaultLockFolder();
 
-// The folder the build installs its data into, ending with '/'.
+// The folder the build was configured to install its data into, ending with '/'.
 std::string ConfiguredDataFolder();
+// The data folder for the program at programPath (its resolved path):
+// <its folder>/../share/hollowmere/ when that holds resource.dat, so an
+// installed tree works wherever it was installed; otherwise configuredFolder.
+// Ends with '/'.
+std::string DataFolderFor(const std::string& programPath, const std::string& configuredFolder);
+// DataFolderFor the running program (/proc/self/exe) and the configured folder.
+std::string InstalledDataFolder();
 
 class PosixSystem : public System {
 public:
