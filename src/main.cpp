@@ -30,6 +30,7 @@ void AttachLogSink() {
 
 int main(int argc, char** argv) {
     AttachLogSink();
+    RealPlatform::RouteBackendLog([](const char* text) { CLogger::Log(text); });
     RealPlatform real(argc, argv);
     Platform platform = real.platform();
     return SaverMain(platform, 1);

@@ -44,6 +44,10 @@ protected:
 public:
     InstanceHandle instance = 0;
     WindowHandle window = 0;
+    // Hack mode: the window of another program (a screensaver daemon, a
+    // settings dialog) that the picture goes into instead of a full-screen
+    // window of our own; 0 otherwise.
+    WindowHandle hostWindow = 0;
     bool active = false;
     bool closeRequested = false;
     bool deviceReady = false;

@@ -26,9 +26,19 @@ HRESULT CApplication6::InitDevice() {
     create.width = width;
     create.height = height;
     create.createParam = this;
+    std::uint32_t cooperation = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
+    if (hostWindow != 0) {
+        // Inside another program's window: it decides the size and what is
+        // on top, so nothing is taken over.
+        create.parent = hostWindow;
+        create.foreignParent = true;
+        create.topMost = false;
+        create.popup = false;
+        cooperation = DDSCL_NORMAL;
+    }
     window = platform.windows.CreateWindow(create);
 
-    HRESULT hr = directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    HRESULT hr = directDraw->SetCooperativeLevel(window, cooperation);
     if (FAILED(hr)) return LogFailure("ERROR: can't set cooperative level", hr);
 
     hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),

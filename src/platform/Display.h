@@ -58,6 +58,7 @@ constexpr std::uint32_t DDSCAPS_ZBUFFER = 0x20000;
 constexpr std::uint32_t DDSCAPS2_TEXTUREMANAGE = 0x10;
 
 constexpr std::uint32_t DDSCL_FULLSCREEN = 0x1;
+constexpr std::uint32_t DDSCL_NORMAL = 0x8;
 constexpr std::uint32_t DDSCL_EXCLUSIVE = 0x10;
 constexpr std::uint32_t DDFLIP_WAIT = 0x1;
 constexpr std::uint32_t DDLOCK_WAIT = 0x1;

@@ -49,6 +49,9 @@ public:
     // parent is gone, or there is no display).
     virtual std::unique_ptr<PreviewPane> CreateChild(WindowHandle parent, std::int32_t x, std::int32_t y,
                                                      std::int32_t width, std::int32_t height) = 0;
+    // The whole screen's window (the root window of the default screen); 0
+    // without a display.
+    virtual WindowHandle ScreenWindow() = 0;
     // An error message without an owner window.
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
 };

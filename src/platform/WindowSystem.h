@@ -31,6 +31,10 @@ struct WindowCreate {
     bool topMost = false;
     bool popup = false;
     WindowHandle parent = 0;  // a child window of this one when not 0
+    // The parent is a window of another program, by its number (hack mode):
+    // the window fills it, follows its size, takes no input from it and
+    // counts as active while it lives. Its end arrives as WM_CLOSE.
+    bool foreignParent = false;
     std::int32_t x = 0, y = 0, width = 0, height = 0;
     void* createParam = nullptr;  // handed to the procedure with WM_CREATE
 };

@@ -10,6 +10,7 @@ bool FindInArchive(const char* path, const std::uint8_t** bytes, std::uint32_t* 
 }  // namespace
 
 bool CSaverApp::LoadTexture(const char* key, const char* path, std::int32_t request, std::int32_t flags) {
+    if (Stopping()) return false;
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
     if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load texture:", path);
@@ -18,6 +19,7 @@ bool CSaverApp::LoadTexture(const char* key, const char* path, std::int32_t requ
 }
 
 bool CSaverApp::LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) {
+    if (Stopping()) return false;
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
     if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load mesh:", path);
@@ -28,11 +30,18 @@ bool CSaverApp::LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) {
 }
 
 bool CSaverApp::LoadSound(const char* path, CSoundBuffer& sound, std::int32_t voiceCount) {
+    if (Stopping()) return false;
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
     if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load sound:", path);
     if (directSound) sound.Load(*directSound, bytes, size, voiceCount);
     return true;
+}
+
+bool CSaverApp::Stopping() {
+    // Asked to end while loading (a daemon taking the screen back): what is
+    // left would only be thrown away, and decoding it costs most of a second.
+    return platform.system.StopRequested();
 }
 
 bool CSaverApp::ReportMissing(const char* message, const char* path) {

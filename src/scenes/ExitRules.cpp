@@ -11,8 +11,10 @@ constexpr int kMouseThreshold = 5;  // pixels on either axis
 }
 
 LRESULT CSaverApp::MsgProc(WindowHandle hwnd, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+    // In another program's window that program decides when we end (it
+    // destroys the window or sends a signal): input and focus end nothing.
     // Messages dispatched by the password dialog's own loop change nothing.
-    if (!shell.verifying) {
+    if (hostWindow == 0 && !shell.verifying) {
         if (deviceReady &&
             (platform.windows.GetActiveWindow() != window || platform.windows.IsIconic(window))) {
             RequestClose();

@@ -125,6 +125,8 @@ HRESULT CSaverApp::InitDeviceObjects() {
     Log(typeName.c_str());
 
     LoadTexture("splash", "splash.jpg", primaryType, 2);
+    // Asked to end already: the frame loop ends before its first frame.
+    if (Stopping()) return 0;
     const Rect source{0, 0, textures.GetWidth("splash"), textures.GetHeight("splash")};
     const Rect centre{width / 2 - 320, height / 2 - 240, width / 2 + 320, height / 2 + 240};
     HRESULT hr = primarySurface->Blt(&centre, textures.GetSurface("splash"), &source, DDBLT_WAIT);

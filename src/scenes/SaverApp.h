@@ -136,4 +136,5 @@ private:
     void StartExitSequence();
     // Logs the missing asset and raises the fatal error flag; always false.
     bool ReportMissing(const char* message, const char* path);
+    bool Stopping();
 };

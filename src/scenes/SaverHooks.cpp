@@ -19,7 +19,8 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     sceneIndex = 3;
     ilInit();
     SeedRandom(platform.system.GetTickCount());
-    platform.system.ShowCursor(false);
+    // Inside another program's window the cursor is that program's business.
+    if (hostWindow == 0) platform.system.ShowCursor(false);
     exitSound = Rand() % 5;
     shell.InitPassword(platform.system);
 
@@ -28,7 +29,10 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     settings.height = height;
     settings.colorDepth = colorDepth;
     settings.sceneIndex = sceneIndex;
-    ReadSettingsFile(installFolder + "settings.xml", settings);
+    std::vector<std::string> settingsLog;
+    LoadSettings(platform.system, UserSettingsPath(platform.system), installFolder + "settings.xml",
+                 shell.options.overrides, settings, &settingsLog);
+    for (const std::string& line : settingsLog) Log(line.c_str());
     width = settings.width;
     height = settings.height;
     colorDepth = settings.colorDepth;
@@ -91,7 +95,7 @@ HRESULT CSaverApp::DeleteDeviceObjects() {
 
 HRESULT CSaverApp::FinalCleanup() {
     shell.Close();
-    platform.system.ShowCursor(true);
+    if (hostWindow == 0) platform.system.ShowCursor(true);
     bats.reset();
     return 0;
 }

@@ -21,10 +21,12 @@ public:
     std::unique_ptr<PreviewPane> CreateChild(WindowHandle parent, std::int32_t x, std::int32_t y, std::int32_t width,
                                              std::int32_t height) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
+    WindowHandle ScreenWindow() override { return rootWindow; }
 
     CallLog& log;
     // Windows of other programs, by number, with their outer rectangles.
     std::map<WindowHandle, Rect> windows;
+    WindowHandle rootWindow = 0;
     // What the pane reports, in order; when the script runs out the pane is
     // destroyed, so a loop always ends.
     std::deque<PreviewEvent> events;

@@ -1,4 +1,5 @@
 #include "platform/sdl/AlSound.h"
+#include "platform/sdl/PosixSystem.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -193,6 +194,7 @@ private:
 
 HRESULT AlSoundSystem::CreateDevice(std::unique_ptr<SoundDevice>* device) {
     if (device == nullptr) return DSERR_INVALIDPARAM;
+    PosixSystem::HoldStops();
     ALCdevice* alDevice = alcOpenDevice(nullptr);
     if (alDevice == nullptr) return DSERR_NODRIVER;
     ALCcontext* context = alcCreateContext(alDevice, nullptr);

@@ -313,6 +313,7 @@ public:
         if (attached != nullptr && attached != sdlWindow) RestoreDisplayMode();
         handle = window;
         attached = sdlWindow;
+        if (const std::uint64_t host = windows.HostOf(window)) renderer->TuckContextWindowInto(host);
         if (flags & DDSCL_FULLSCREEN) {
             const int index = SDL_GetWindowDisplayIndex(sdlWindow);
             SDL_Rect bounds;

@@ -3,6 +3,7 @@
 // with letterbox bars and pacing, and reading pixels back for tests. What is
 // drawn and how is in GlSubmit.cpp.
 #include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/X11Embed.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,6 +118,10 @@ void GlRenderer::MakeCurrent() {
     SDL_Window* wanted = window != nullptr ? window : hidden;
     if (current == wanted) return;
     if (SDL_GL_MakeCurrent(wanted, context) == 0) current = wanted;
+}
+
+void GlRenderer::TuckContextWindowInto(std::uint64_t host) {
+    if (hidden != nullptr) TuckIntoHost(hidden, host);
 }
 
 bool GlRenderer::AttachWindow(SDL_Window* target) {

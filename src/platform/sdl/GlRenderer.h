@@ -71,6 +71,9 @@ public:
     // Presenting goes to this window from now on (null: back to our own).
     bool AttachWindow(SDL_Window* window);
     SDL_Window* AttachedWindow() const { return window; }
+    // Moves the context's own never-shown window into another program's
+    // window (hack mode), so that we own no window outside it.
+    void TuckContextWindowInto(std::uint64_t host);
     // Asked before the attached window is used: false once it is gone.
     std::function<bool(SDL_Window*)> windowOpen;
 

@@ -89,9 +89,14 @@ std::string DefaultLockFolder() {
 }
 
 volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t stopExitsAtOnce = 1;
 int stopPipe[2] = {-1, -1};
 
 void OnStopSignal(int signalNumber) {
+    // Starting SDL and GL takes most of a second and cannot be broken off;
+    // until the run holds something that must be put away, there is
+    // nothing to lose by ending here.
+    if (stopExitsAtOnce != 0) _exit(0);
     const int saved = errno;
     stopSignal = signalNumber;
     if (stopPipe[1] >= 0) {
@@ -189,6 +194,8 @@ void PosixSystem::CatchStopSignals() {
 
 int PosixSystem::StopWakeFd() { return stopPipe[0]; }
 
+void PosixSystem::HoldStops() { stopExitsAtOnce = 0; }
+
 bool PosixSystem::StopRequested() { return stopSignal != 0; }
 
 bool PosixSystem::GetEnvironment(const char* name, std::string* value) {
@@ -210,9 +217,157 @@ bool PosixSystem::FileExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool PosixSystem::ReplaceFile(const std::string&, const std::string&, std::string* error) {
-    if (error != nullptr) *error = "not written";
-    return false;
+namespace {
+
+std::string Reason(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The file a chain of symlinks ends at (which need not exist yet), so that the
+// link a user keeps (into a dotfiles repository, say) stays a link and its
+// target gets the new contents.
+bool FinalTarget(const std::string& path, std::string* target, std::string* error) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0) {
+            if (errno == ENOENT) break;
+            *error = Reason(current, errno);
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) break;
+        std::vector<char> buffer(256);
+        ssize_t length;
+        while ((length = readlink(current.c_str(), buffer.data(), buffer.size())) >= 0 &&
+               static_cast<std::size_t>(length) == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        if (length < 0) {
+            *error = Reason(current, errno);
+            return false;
+        }
+        std::string next(buffer.data(), static_cast<std::size_t>(length));
+        current = !next.empty() && next[0] == '/' ? next : ParentOf(current) + "/" + next;
+        if (hops == 39) {
+            *error = Reason(path, ELOOP);
+            return false;
+        }
+    }
+    *target = current;
+    return true;
+}
+
+// mkdir -p; folders made here are private to the user, like the ones a
+// desktop makes under ~/.config.
+bool MakeFolders(const std::string& folder, std::string* error) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        *error = Reason(folder, ENOTDIR);
+        return false;
+    }
+    if (errno != ENOENT) {
+        *error = Reason(folder, errno);
+        return false;
+    }
+    const std::string parent = ParentOf(folder);
+    if (parent != folder && !MakeFolders(parent, error)) return false;
+    // Another process may make the same folder at the same moment.
+    if (mkdir(folder.c_str(), 0700) != 0 && !(errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+        *error = Reason(folder, errno == EEXIST ? ENOTDIR : errno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& contents) {
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PosixSystem::ReplaceFile(const std::string& path, const std::string& contents, std::string* error) {
+    HoldStops();  // a stop must not leave a half-written temporary behind
+    std::string reason;
+    const bool replaced = [&] {
+        if (path.empty()) {
+            reason = Reason(path, ENOENT);
+            return false;
+        }
+        std::string target;
+        if (!FinalTarget(path, &target, &reason)) return false;
+        const std::string folder = ParentOf(target);
+        if (!MakeFolders(folder, &reason)) return false;
+
+        struct stat old {};
+        bool hadOld = stat(target.c_str(), &old) == 0;
+        if (!hadOld && errno != ENOENT) {
+            reason = Reason(target, errno);
+            return false;
+        }
+        if (hadOld && !S_ISREG(old.st_mode)) {
+            reason = Reason(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+            return false;
+        }
+
+        // A name of its own for every writer, in the target's folder so the
+        // rename stays on one file system: two processes replacing the file at
+        // once each rename a complete file, and the last one stays.
+        const std::size_t slash = target.find_last_of('/');
+        std::string temporary = folder + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            reason = Reason(folder, errno);
+            return false;
+        }
+        auto fail = [&](const std::string& where, int code, bool stillOpen) {
+            reason = Reason(where, code);
+            if (stillOpen) close(fd);
+            unlink(temporary.c_str());
+            return false;
+        };
+        if (!WriteAll(fd, contents)) return fail(temporary, errno, true);
+        if (fsync(fd) != 0) return fail(temporary, errno, true);
+        if (hadOld) {
+            // The owner first: changing it can clear the set-id bits the mode brings back.
+            if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) return fail(temporary, errno, true);
+            if (fchmod(fd, old.st_mode & 07777) != 0) return fail(temporary, errno, true);
+        }
+        // Linux closes the descriptor even when close reports EINTR, and the
+        // data has been flushed already.
+        if (close(fd) != 0 && errno != EINTR) return fail(temporary, errno, false);
+        if (rename(temporary.c_str(), target.c_str()) != 0) return fail(target, errno, false);
+
+        // The rename itself reaches the disk with the folder; the file is
+        // already in place, so a failure here changes nothing.
+        const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0) {
+            fsync(folderFd);
+            close(folderFd);
+        }
+        return true;
+    }();
+    if (!replaced && error != nullptr) *error = reason;
+    return replaced;
 }
 
 std::string PosixSystem::LockFilePath(const char* name) const {

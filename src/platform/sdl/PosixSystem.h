@@ -16,7 +16,12 @@
 // - platform family: never the one with self-checked passwords;
 // - cursor: a show counter; whether it shows goes to the window system,
 //   which applies it once its video is up;
-// - file mapping: mmap, see PosixFile.h.
+// - file mapping: mmap, see PosixFile.h;
+// - replacing a file: through its symlinks to the final target, missing
+//   folders made 0700, a mkostemp sibling written whole, fsync'ed, given the
+//   old file's mode and owner (the owner only where allowed), renamed over
+//   it; a new file is 0600. Any failure removes the sibling and leaves the
+//   old file as it was.
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -90,6 +95,11 @@ public:
     static void CatchStopSignals();
     // Readable once a stop was asked for; -1 before CatchStopSignals.
     static int StopWakeFd();
+    // Until this is called a stop signal ends the process at once (start-up
+    // holds nothing that needs putting away); from then on it is a request
+    // that the loops answer. Called before writing a file and before opening
+    // the sound output (a recording backend finishes its file on close).
+    static void HoldStops();
 
     // Where guard lock files go; tests choose their own folder so they never
     // meet a real running instance.

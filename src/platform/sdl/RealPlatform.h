@@ -18,6 +18,9 @@ public:
     RealPlatform& operator=(const RealPlatform&) = delete;
 
     Platform platform() { return Platform{system, windows, *display, sound, preview}; }
+    // What the backend libraries have to say (X errors about vanished
+    // windows, driver notes) goes here instead of standard error.
+    static void RouteBackendLog(void (*sink)(const char* text));
 
     PosixSystem system;
     SdlWindowSystem windows;

@@ -1,5 +1,8 @@
 #include "platform/sdl/SdlWindowSystem.h"
 
+#include "platform/sdl/PosixSystem.h"
+#include "platform/sdl/X11Embed.h"
+
 WPARAM VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>(key);
@@ -59,6 +62,10 @@ void SdlWindowSystem::SetCursorShown(bool shown) {
 }
 
 WindowHandle SdlWindowSystem::CreateWindow(const WindowCreate& create) {
+    // With a window the run has something on screen to put away, and its
+    // loops answer a stop within a frame from here on.
+    PosixSystem::HoldStops();
+    if (create.foreignParent) return CreateEmbedded(create);
     if (create.parent != 0 || !table.HasClass(create.className)) return 0;
     if (!StartVideo()) return 0;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
@@ -87,6 +94,55 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowCreate& create) {
     return window;
 }
 
+WindowHandle SdlWindowSystem::CreateEmbedded(const WindowCreate& create) {
+    if (create.parent == 0 || !table.HasClass(create.className) || !StartVideo()) return 0;
+    // The host's size and end come through SDL's connection as window
+    // manager events.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_Window* sdlWindow = SDL_CreateWindow(create.title.c_str(), 0, 0, 1, 1,
+                                             SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (sdlWindow == nullptr) return 0;
+    int width = 0, height = 0;
+    if (!EmbedInHost(sdlWindow, create.parent, &width, &height)) {
+        SDL_DestroyWindow(sdlWindow);
+        return 0;
+    }
+    // SDL must know the size before the first picture (the splash) goes
+    // out; the window is still at (0, 0) where SDL made it, so its own
+    // resize puts it in the right place this once.
+    SDL_SetWindowSize(sdlWindow, width, height);
+    WindowHandle window = table.AddWindow(create.className, 0);
+    sdlWindows[window] = sdlWindow;
+    handles[SDL_GetWindowID(sdlWindow)] = window;
+    hosts[window] = create.parent;
+    if (!table.SendCreate(*this, window, create.createParam)) {
+        handles.erase(SDL_GetWindowID(sdlWindow));
+        sdlWindows.erase(window);
+        hosts.erase(window);
+        table.RemoveWindow(window);
+        SDL_DestroyWindow(sdlWindow);
+        return 0;
+    }
+    MapInHost(sdlWindow);
+    // Nobody gives a window inside another program's window the focus, and
+    // it needs none: it is active for as long as it lives.
+    Queue(window, WM_ACTIVATEAPP, 1, 0);
+    return window;
+}
+
+std::uint64_t SdlWindowSystem::HostOf(WindowHandle window) const {
+    auto found = hosts.find(window);
+    return found == hosts.end() ? 0 : found->second;
+}
+
+void SdlWindowSystem::ForwardStop() {
+    if (!stopSource || !stopSource()) return;
+    for (const auto& entry : sdlWindows) {
+        if (toldToStop.insert(entry.first).second && !IsQueued(entry.first, WM_CLOSE))
+            Queue(entry.first, WM_CLOSE, 0, 0);
+    }
+}
+
 void SdlWindowSystem::DestroyWindow(WindowHandle window) {
     if (!table.Exists(window) || destroying.count(window) != 0) return;
     // A procedure that destroys its own window from WM_DESTROY must not recurse.
@@ -99,6 +155,9 @@ void SdlWindowSystem::DestroyWindow(WindowHandle window) {
         SDL_DestroyWindow(found->second);
         sdlWindows.erase(found);
     }
+    hosts.erase(window);
+    hostGone.erase(window);
+    toldToStop.erase(window);
     table.RemoveWindow(window);
     // What was queued for the window dies with it.
     for (auto it = queue.begin(); it != queue.end();) {
@@ -111,6 +170,7 @@ void SdlWindowSystem::ShowWindow(WindowHandle window) {
 }
 
 SDL_Window* SdlWindowSystem::SdlWindowOf(WindowHandle window) const {
+    if (hostGone.count(window) != 0) return nullptr;
     auto found = sdlWindows.find(window);
     return found == sdlWindows.end() ? nullptr : found->second;
 }
@@ -158,9 +218,15 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT: {
             WindowHandle window = HandleOf(event.window.windowID);
+            // A window inside another program's stays active whatever the focus does.
+            const bool embedded = hosts.count(window) != 0;
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: Queue(window, WM_ACTIVATEAPP, 1, 0); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: Queue(window, WM_ACTIVATEAPP, 0, 0); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!embedded) Queue(window, WM_ACTIVATEAPP, 1, 0);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (!embedded) Queue(window, WM_ACTIVATEAPP, 0, 0);
+                    break;
                 case SDL_WINDOWEVENT_MOVED:
                     Queue(window, WM_MOVE, 0, MakePointParam(event.window.data1, event.window.data2));
                     break;
@@ -175,6 +241,17 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_SYSWMEVENT:
+            for (const auto& entry : hosts) {
+                const HostEvent host = HostEventOf(event, entry.second);
+                if (host.kind == HostEvent::Resized) {
+                    if (SDL_Window* sdlWindow = SdlWindowOf(entry.first)) ResizeInHost(sdlWindow, host.width, host.height);
+                } else if (host.kind == HostEvent::Gone && hostGone.insert(entry.first).second) {
+                    // Our window went with it: nothing may draw into it again.
+                    if (!IsQueued(entry.first, WM_CLOSE)) Queue(entry.first, WM_CLOSE, 0, 0);
+                }
+            }
+            break;
         case SDL_QUIT:
             // The last window was closed, or the process was asked to end
             // (SIGTERM, SIGINT): every window gets the close command.
@@ -187,6 +264,7 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
 }
 
 void SdlWindowSystem::DrainSdlEvents() {
+    ForwardStop();
     if (!videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Translate(event);
@@ -208,14 +286,15 @@ bool SdlWindowSystem::GetMessage(Message* message, WindowHandle filter) {
     for (;;) {
         DrainSdlEvents();
         if (Take(message, filter, true)) return message->id != WM_QUIT;
-        SDL_Event event;
-        if (!videoStarted || SDL_WaitEvent(&event) == 0) {
+        if (!videoStarted) {
             // No event source at all: nothing could ever arrive, so end the
             // caller's loop rather than hang it.
             *message = Message{};
             return false;
         }
-        Translate(event);
+        // A signal sends no event: wake now and then to look for a stop.
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 100) != 0) Translate(event);
     }
 }
 

@@ -15,9 +15,16 @@
 // - every key is a plain key-down: there are no system keys here;
 // - the cursor's visibility may be set before video starts (the screensaver
 //   hides it before it makes its window) and is applied when it does;
-// - the desktop may still blank or power down the screen while we run.
+// - the desktop may still blank or power down the screen while we run;
+// - a window inside another program's window (hack mode, X11Embed.h) is
+//   active from its creation, sees no input, follows the host's size and
+//   gets WM_CLOSE when the host is destroyed;
+// - a stop asked for by a signal becomes WM_CLOSE for every window, also
+//   for windows made afterwards; waiting for messages wakes for it.
 #include <SDL.h>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -60,8 +67,13 @@ public:
     // Shows or hides the mouse cursor over our windows, now or once video starts.
     void SetCursorShown(bool shown);
 
-    // The SDL window behind a handle, for the display backend; null when unknown.
+    // The SDL window behind a handle, for the display backend; null when
+    // unknown, and once the window it lived in is gone.
     SDL_Window* SdlWindowOf(WindowHandle window) const;
+    // The other program's window a window lives in; 0 for our own top-level windows.
+    std::uint64_t HostOf(WindowHandle window) const;
+    // Asked whenever messages are read: true once the process should end.
+    void SetStopSource(std::function<bool()> source) { stopSource = std::move(source); }
 
 private:
     bool StartVideo();
@@ -71,6 +83,8 @@ private:
     bool IsQueued(WindowHandle window, std::uint32_t id) const;
     void DrainSdlEvents();
     bool Take(Message* message, WindowHandle filter, bool remove);
+    WindowHandle CreateEmbedded(const WindowCreate& create);
+    void ForwardStop();
 
     WindowTable table;
     bool videoStarted = false;
@@ -79,4 +93,8 @@ private:
     std::map<Uint32, WindowHandle> handles;
     std::deque<Message> queue;
     std::set<WindowHandle> destroying;
+    std::map<WindowHandle, std::uint64_t> hosts;
+    std::set<WindowHandle> hostGone;
+    std::set<WindowHandle> toldToStop;
+    std::function<bool()> stopSource;
 };

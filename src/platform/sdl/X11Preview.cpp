@@ -202,6 +202,11 @@ bool X11PreviewSystem::GetWindowRect(WindowHandle window, Rect* rect) {
     return true;
 }
 
+WindowHandle X11PreviewSystem::ScreenWindow() {
+    Display* x = Connection();
+    return x == nullptr ? 0 : static_cast<WindowHandle>(DefaultRootWindow(x));
+}
+
 std::unique_ptr<PreviewPane> X11PreviewSystem::CreateChild(WindowHandle parent, std::int32_t x, std::int32_t y,
                                                            std::int32_t width, std::int32_t height) {
     Display* connection = Connection();

@@ -23,6 +23,7 @@ public:
     bool GetWindowRect(WindowHandle window, Rect* rect) override;
     std::unique_ptr<PreviewPane> CreateChild(WindowHandle parent, std::int32_t x, std::int32_t y, std::int32_t width,
                                              std::int32_t height) override;
+    WindowHandle ScreenWindow() override;
     // No message box here: the text goes to stderr.
     void ShowMessage(const std::string& text, const std::string& caption) override;
 
