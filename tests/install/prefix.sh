@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix, not the configured one, then the
+# program run from there as XScreenSaver and a user would: the files and
+# nothing else, the scene from the installed data and defaults, the hack's
+# link, the dialog description and the manual page.
+# Usage: prefix.sh BUILD_DIR
+set -u
+if [ -z "${HM_INSIDE_XVFB:-}" ]; then
+    HM_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
+fi
+build=$1
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# A space in the prefix: the program's own path is quoted on its way to the
+# switch parser and the data folder is built from it.
+prefix="$work/installed prefix"
+configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+if [ -f "$configured/share/hollowmere/resource.dat" ]; then
+    echo "note: $configured holds an installed resource.dat; a lookup that missed the prefix would not show"
+fi
+cmake --install "$build" --prefix "$prefix" > "$work/install.txt" 2>&1
+check "cmake --install succeeds" test $? -eq 0
+
+# Every file that belongs there, and nothing from the tests or the build tree.
+expected="bin/hmmesh
+bin/hmpack
+bin/hollowmere
+libexec/xscreensaver/hollowmere
+share/hollowmere/resource.dat
+share/hollowmere/settings.xml
+share/man/man6/hollowmere.6
+share/xscreensaver/config/hollowmere.xml"
+installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+check "exactly the installed files (got: $(echo $installed))" test "$installed" = "$expected"
+check "the program is executable" test -x "$prefix/bin/hollowmere"
+check "the hack is a relative link to the program" \
+    test "$(readlink "$prefix/libexec/xscreensaver/hollowmere")" = ../../bin/hollowmere
+check "the hack's link resolves to the program" test "$prefix/libexec/xscreensaver/hollowmere" -ef "$prefix/bin/hollowmere"
+check "resource.dat is the generated one" cmp -s "$prefix/share/hollowmere/resource.dat" "$build/resource.dat"
+cp "$prefix/share/hollowmere/settings.xml" "$work/defaults.xml"
+
+# The installed defaults: a screensaver is silent unless asked.
+xpath() { xmllint --xpath "string($2)" "$1" 2>/dev/null; }
+defaults=$prefix/share/hollowmere/settings.xml
+while IFS='|' read -r what path value; do
+    check "default $what is $value" test "$(xpath "$defaults" "$path")" = "$value"
+done <<CASES
+scene|/duskmoore/scene/index/@value|0
+clouds|/duskmoore/scene/clouds/@value|1
+rain|/duskmoore/scene/rain/@value|1
+sound|/duskmoore/scene/sound/@value|0
+bats|/duskmoore/scene/bats/@value|12
+video mode|concat(/duskmoore/videomode/mode[/duskmoore/videomode/@value + 1]/@width,'x',/duskmoore/videomode/mode[/duskmoore/videomode/@value + 1]/@height,'x',/duskmoore/videomode/mode[/duskmoore/videomode/@value + 1]/@colordepth)|1024x768x32
+CASES
+
+# The settings dialog's description: it parses, runs the hack with --root,
+# and offers every setting; whatever it can pass, the program accepts.
+dialog=$prefix/share/xscreensaver/config/hollowmere.xml
+check "the dialog description parses" xmllint --noout "$dialog"
+check "the dialog names the hack" test "$(xpath "$dialog" /screensaver/@name)" = hollowmere
+check "the dialog runs it with --root" test "$(xpath "$dialog" /screensaver/command/@arg)" = --root
+args=$(xmllint --xpath '//@arg-set | //@arg-unset' "$dialog" | sed 's/^ *arg-[a-z]*="\(.*\)"$/\1/')
+for needed in "--scene crypt" "--scene graveyard" "--scene witch-house" --no-clouds --no-rain --sound "--mode "; do
+    check "the dialog offers $needed" grep -q -- "^$needed" <<< "$args"
+done
+bats=$(xpath "$dialog" "//number[@id='bats']/@arg")
+check "the dialog has a bats slider (--bats %)" test "$bats" = "--bats %"
+check "the bats slider spans 0 to 100, default 12" test \
+    "$(xpath "$dialog" "concat(//number[@id='bats']/@low,' ',//number[@id='bats']/@high,' ',//number[@id='bats']/@default)")" = "0 100 12"
+for value in 0 12 100; do args="$args
+${bats/\%/$value}"; done
+while read -r arg; do
+    # As the daemon runs it: through the shell, so the words split. /t does
+    # nothing, so an accepted option ends at once.
+    # shellcheck disable=SC2086
+    timeout 5 "$prefix/bin/hollowmere" $arg /t > "$work/arg.txt" 2>&1
+    code=$?
+    check "the program accepts the dialog's '$arg' (exit $code)" test "$code" -eq 0 -a ! -s "$work/arg.txt"
+done <<< "$args"
+
+# The manual page: clean roff, every switch, option and variable.
+page=$prefix/share/man/man6/hollowmere.6
+check "the manual page formats without warnings" test -z "$(groff -man -ww -z "$page" 2>&1)"
+groff -man -Tascii -P-cbou "$page" 2>/dev/null > "$work/page.txt"
+for letter in s p c a t m; do
+    check "the manual page tells of /$letter" grep -qE -- "(^|[^a-z])/$letter([^a-z]|$)" "$work/page.txt"
+done
+for name in --root --window-id --scene --clouds --no-clouds --rain --no-rain --sound \
+        --no-sound --bats --mode --help --version HOLLOWMERE_LOG XSCREENSAVER_WINDOW XDG_CONFIG_HOME \
+        "EXIT STATUS" FILES "GL: *hollowmere --root"; do
+    check "the manual page tells of $name" grep -q -- "$name" "$work/page.txt"
+done
+# And every option the program itself lists.
+if timeout 5 "$prefix/bin/hollowmere" --help > "$work/help.txt" 2>&1; then
+    for option in $(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u); do
+        check "the manual page tells of $option (from --help)" grep -q -- "$option" "$work/page.txt"
+    done
+else
+    check "--help works" false
+fi
+
+# The installed program, run by a user with no settings of their own: it
+# finds its data under the prefix and the installed defaults (each scene in
+# turn, starting with the crypt), shows the scene and ends on a key.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+unset XDG_CONFIG_HOME XSCREENSAVER_WINDOW
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+backgrounds "$prefix/bin/hmpack" "$prefix/share/hollowmere/resource.dat"
+cd "$work" || exit 1
+HOLLOWMERE_LOG="$work/run.log" "$prefix/bin/hollowmere" /s > "$work/run.out" 2>&1 &
+pid=$!
+pids+=("$pid")
+check "the installed program shows a scene" scene_up "$work/run.png"
+sleep 1
+import -window root "$work/run.png"
+shown=$(scene_of "$work/run.png")
+check "it shows the crypt, first in turn ($shown)" test "$shown" = crypt
+xdotool key a
+wait_end "$pid" 30
+check "a key ends it with 0" test $? -eq 0
+check "its log shows no failure and no missing asset" clean_log "$work/run.log"
+check "nothing on its standard output or error" test ! -s "$work/run.out"
+check "the installed defaults stay as installed" cmp -s "$defaults" "$work/defaults.xml"
+
+# The hack, as XScreenSaver starts it from libexec: through the link, the
+# program still finds the data beside bin/.
+HOLLOWMERE_LOG="$work/hack.log" "$prefix/libexec/xscreensaver/hollowmere" --root > "$work/hack.out" 2>&1 &
+pid=$!
+pids+=("$pid")
+check "the hack shows a scene" scene_up "$work/hack.png"
+sleep 1
+import -window root "$work/hack.png"
+shown=$(scene_of "$work/hack.png")
+check "the hack carries the turn on: the graveyard ($shown)" test "$shown" = graveyard
+kill -TERM "$pid"
+wait_end "$pid" 10
+check "the hack's log shows no failure and no missing asset" clean_log "$work/hack.log"
+
+echo "install prefix: $passed passed, $failed failed"
+test "$failed" -eq 0
