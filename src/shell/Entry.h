@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/Platform.h"
 
-// The program: reads the run mode and does what it asks. Always returns 0,
-// the exit code of every mode.
+// The program: reads the options and the run mode and does what they ask.
+// Returns the exit code: 0 for every mode and for --help and --version; 1
+// when the command line cannot be followed (an unknown or malformed option,
+// a window that is not there), after saying why on stderr.
 int SaverMain(Platform& platform, InstanceHandle moduleInstance);

@@ -133,14 +133,14 @@ bool ApplyFlag(const std::string& name, LaunchOptions& options) {
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
     LaunchOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    // The first problem ends the reading: it is the one reported.
+    for (std::size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.compare(0, 2, "--") != 0) {
             options.rest.push_back(argument);
             continue;
         }
         options.anyLong = true;
-        if (!options.error.empty()) continue;  // the first problem is the one reported
 
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
@@ -152,7 +152,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments) {
                 value = arguments[++i];
             } else {
                 options.error = name + " wants a value";
-                continue;
+                break;
             }
             options.error = ApplyValue(name, value, options);
         } else if (equals == std::string::npos && ApplyFlag(name, options)) {

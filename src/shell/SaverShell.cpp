@@ -1,11 +1,31 @@
 #include "shell/SaverShell.h"
 
 #include <limits>
+#include <string>
+#include <vector>
 
 void CSaverShell::Init(System& system, InstanceHandle instance) {
     system.SetIdlePriority();
     moduleInstance = instance;
-    mode = ParseCommandLine(system.GetCommandLine().c_str());
+    const std::vector<std::string> arguments = system.GetArguments();
+    options = ParseLaunchOptions(arguments.empty() ? arguments
+                                                   : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (!options.anyLong) {
+        mode = ParseCommandLine(system.GetCommandLine().c_str());
+        return;
+    }
+    // The switch parser takes the first '-' after the program name, so a long
+    // option must never reach it: it sees the program and the rest only. The
+    // quotes make it skip the whole path; a quote inside would end it early.
+    std::string line = "\"";
+    if (!arguments.empty()) {
+        for (char c : arguments.front()) {
+            if (c != '"') line += c;
+        }
+    }
+    line += '"';
+    for (const std::string& argument : options.rest) line += " " + argument;
+    mode = ParseCommandLine(line.c_str());
 }
 
 SaverMode CSaverShell::ParseCommandLine(const char* text) {

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "platform/Result.h"
 #include "platform/System.h"
+#include "shell/Options.h"
 
 enum class SaverMode : std::int32_t {
     Configure = 0,
@@ -19,8 +20,8 @@ enum class SaverMode : std::int32_t {
 
 class CSaverShell {
 public:
-    // Lowers the thread to idle priority and reads the run mode from the
-    // process's command line.
+    // Lowers the thread to idle priority, reads the long options and then
+    // the run mode from what is left of the process's command line.
     void Init(System& system, InstanceHandle moduleInstance);
     SaverMode ParseCommandLine(const char* commandLine);
 
@@ -39,6 +40,7 @@ public:
     bool earlierWindows = false;
     std::unique_ptr<PasswordCheck> passwordCheck;
     bool verifying = false;
+    LaunchOptions options;
 };
 
 // The installation folder, always ending with a path separator: the registry

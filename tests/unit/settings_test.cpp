@@ -1,32 +1,58 @@
-// settings.xml: the video mode, the scene rotation and its write-back, the options.
+// settings.xml: the video mode, the scene rotation and its write-back, the
+// options; the user's own file beside the system-wide one, and the
+// command-line overrides.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "platform/fake/FakePlatform.h"
+#include "platform/sdl/PosixSystem.h"
 #include "scenes/Settings.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 struct TempFile {
     TempFile() {
         static int counter = 0;
-        path = (std::filesystem::temp_directory_path() /
-                ("hm-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(++counter) + ".xml"))
+        path = (fs::temp_directory_path() /
+                ("hm-settings-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".xml"))
                    .string();
     }
-    ~TempFile() { std::filesystem::remove(path); }
+    ~TempFile() { fs::remove(path); }
     void Write(const std::string& text) const { std::ofstream(path) << text; }
-    std::string Read() const {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Read() const { return ReadText(path); }
     std::string path;
 };
+
+// The real file operations, so the write-back goes through the real
+// replacement; the tests hand the paths in themselves.
+struct RealSystem {
+    RealSystem() : system(1, argv) {}
+    char program[10] = "hm_tests";
+    char* argv[2] = {program, nullptr};
+    PosixSystem system;
+};
+
+// The file as the only settings file there is, read as the user's own.
+void ReadSettingsFile(const std::string& path, SaverSettings& settings, std::vector<std::string>* log = nullptr) {
+    RealSystem real;
+    LoadSettings(real.system, path, std::string(), SettingsOverrides(), settings, log);
+}
 
 std::string File(const std::string& scene, const std::string& video = "") {
     return "<?xml version=\"1.0\" ?>\n<duskmoore>" + video + "<scene>" + scene + "</scene></duskmoore>\n";
@@ -68,7 +94,7 @@ TEST(Settings, SceneChoiceAndRotation) {
         } else {
             EXPECT_EQ(written.find("last="), std::string::npos) << written;
         }
-        // The file is rewritten whole, with the root still in place.
+        // Whether rewritten or left alone, the file is whole, with the root still in place.
         EXPECT_NE(written.find("<duskmoore>"), std::string::npos);
     }
 }
@@ -137,17 +163,259 @@ TEST(Settings, BrokenOrMissingFilesKeepDefaultsAndAreNeverWritten) {
         TempFile file;
         file.Write(text);
         SaverSettings settings;
-        ReadSettingsFile(file.path, settings);
+        std::vector<std::string> log;
+        ReadSettingsFile(file.path, settings, &log);
         EXPECT_EQ(settings.sceneIndex, 3);
         EXPECT_EQ(settings.width, 800);
         EXPECT_EQ(file.Read(), text);
-        EXPECT_FALSE(std::filesystem::exists(file.path + ".new"));
+        EXPECT_FALSE(fs::exists(file.path + ".new"));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind("WARNING: can't read settings " + file.path + ": ", 0), 0u) << log[0];
     }
     TempFile missing;
     SaverSettings settings;
     ReadSettingsFile(missing.path, settings);
     EXPECT_EQ(settings.sceneIndex, 3);
-    EXPECT_FALSE(std::filesystem::exists(missing.path));
+    EXPECT_FALSE(fs::exists(missing.path));
+}
+
+struct PathCase {
+    const char* name;
+    const char* xdgConfigHome;  // null: unset
+    const char* home;           // null: unset
+    const char* path;
+};
+
+TEST(UserSettings, PathFromTheDesktopsConfigFolder) {
+    const PathCase cases[] = {
+        {"XDG_CONFIG_HOME first", "/x/config", "/home/u", "/x/config/hollowmere/settings.xml"},
+        {"its trailing slash dropped", "/x/config/", "/home/u", "/x/config/hollowmere/settings.xml"},
+        {"a relative XDG_CONFIG_HOME is ignored", "x/config", "/home/u", "/home/u/.config/hollowmere/settings.xml"},
+        {"an empty XDG_CONFIG_HOME is ignored", "", "/home/u", "/home/u/.config/hollowmere/settings.xml"},
+        {"HOME alone", nullptr, "/home/u", "/home/u/.config/hollowmere/settings.xml"},
+        {"HOME at the root", nullptr, "/", "/.config/hollowmere/settings.xml"},
+        {"neither", nullptr, nullptr, ""},
+        {"an empty HOME", nullptr, "", ""},
+        {"a relative HOME", "relative", "home/u", ""},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        if (c.xdgConfigHome != nullptr) fake.system.environment["XDG_CONFIG_HOME"] = c.xdgConfigHome;
+        if (c.home != nullptr) fake.system.environment["HOME"] = c.home;
+        EXPECT_EQ(UserSettingsPath(fake.system), c.path);
+    }
+}
+
+// A user's config folder and an installation folder in a fresh temporary folder.
+struct TwoFiles : ::testing::Test {
+    TwoFiles() {
+        char pattern[] = "/tmp/hm-user-settings-XXXXXX";
+        root = mkdtemp(pattern);
+        fs::create_directories(root + "/install");
+        userPath = root + "/config/hollowmere/settings.xml";
+        systemPath = root + "/install/settings.xml";
+    }
+    ~TwoFiles() override {
+        std::error_code ignored;
+        fs::permissions(root + "/config/hollowmere", fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+    }
+    void WriteUser(const std::string& text) const {
+        fs::create_directories(fs::path(userPath).parent_path());
+        std::ofstream(userPath) << text;
+    }
+    void WriteSystem(const std::string& text) const { std::ofstream(systemPath) << text; }
+    // A replacement makes a new file; the same inode means the file was never written.
+    ino_t Inode(const std::string& path) const {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+    void Load(const SettingsOverrides& overrides = SettingsOverrides()) {
+        LoadSettings(real.system, userPath, systemPath, overrides, settings, &log);
+    }
+    // Nothing but the expected names lies in the user's folder: no temporaries left.
+    std::vector<std::string> UserFolder() const {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(fs::path(userPath).parent_path(), ignored))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string root, userPath, systemPath;
+    RealSystem real;
+    SaverSettings settings;
+    std::vector<std::string> log;
+};
+
+const std::string kSystemRotating =
+    File("<index value=\"0\" last=\"2\"/><bats value=\"20\"/><extra keep=\"yes\"/>",
+         "<videomode value=\"0\"><mode width=\"1024\" height=\"768\" colordepth=\"16\"/></videomode>");
+const std::string kSystemFixed = File("<index value=\"2\" last=\"1\"/><bats value=\"20\"/>");
+const std::string kUserFixed = File("<index value=\"1\"/><bats value=\"5\"/><clouds value=\"1\"/>");
+
+struct UserCase {
+    const char* name;
+    const char* user;    // the user's file beforehand; null: none
+    const char* system;  // the system-wide file; null: none
+    SettingsOverrides overrides;
+    std::int32_t sceneIndex, bats, clouds, width, colorDepth;
+    const char* userAfter;  // what the user's file must hold afterwards; null: absent; "=": as it was
+    const char* warning;    // the start of the one log line; null: no log
+};
+
+TEST_F(TwoFiles, WhichFileIsReadAndWhereTheRotationGoes) {
+    SettingsOverrides manyOverrides;
+    manyOverrides.bats = 50;
+    manyOverrides.clouds = 0;
+    manyOverrides.width = 640;
+    manyOverrides.height = 480;
+    SettingsOverrides rotate;
+    rotate.sceneFileNumber = 0;
+    SettingsOverrides witchHouse;
+    witchHouse.sceneFileNumber = 3;
+    const std::string userRotating = File("<index value=\"0\" last=\"1\"/><bats value=\"5\"/>");
+    const std::string broken = "<duskmoore><scene><index value=\"0\" last=\"1\"/>";
+    const UserCase cases[] = {
+        {"no file at all: the built-in defaults", nullptr, nullptr, {}, 3, 0, 0, 800, 32, nullptr, nullptr},
+        {"the system file alone, a fixed scene: nothing written", nullptr, kSystemFixed.c_str(), {}, 1, 20, 0, 800,
+         32, nullptr, nullptr},
+        {"the system file alone, rotating: the user's file starts from it", nullptr, kSystemRotating.c_str(), {}, 3,
+         20, 0, 1024, 16, "last=\"3\"", nullptr},
+        {"the user's file wins", kUserFixed.c_str(), kSystemRotating.c_str(), {}, 2, 5, 1, 800, 32, "=", nullptr},
+        {"the user's file rotates in place", userRotating.c_str(), kSystemRotating.c_str(), {}, 1, 5, 0, 800, 32,
+         "last=\"2\"", nullptr},
+        {"overrides replace values and are not written", kUserFixed.c_str(), nullptr, manyOverrides, 2, 50, 0, 640,
+         32, "=", nullptr},
+        {"overrides ride along with a rotation but stay out of the file", userRotating.c_str(), nullptr,
+         manyOverrides, 1, 50, 0, 640, 32, "<bats value=\"5\"", nullptr},
+        {"--scene rotate on a fixed file moves last on", kUserFixed.c_str(), nullptr, rotate, 2, 5, 1, 800, 32,
+         "<index value=\"1\" last=\"1\"", nullptr},
+        {"--scene on a rotating file: no rotation, nothing written", userRotating.c_str(), nullptr, witchHouse, 3, 5,
+         0, 800, 32, "=", nullptr},
+        {"an unparsable user file: defaults, never overwritten", broken.c_str(), kSystemRotating.c_str(), {}, 3, 0, 0,
+         800, 32, "=", "WARNING: can't read settings "},
+        {"an unparsable user file still takes the overrides", broken.c_str(), nullptr, manyOverrides, 3, 50, 0, 640,
+         32, "=", "WARNING: can't read settings "},
+    };
+    for (const UserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(root + "/config", ignored);
+        fs::remove(systemPath, ignored);
+        if (c.user != nullptr) WriteUser(c.user);
+        if (c.system != nullptr) WriteSystem(c.system);
+        const ino_t userInode = Inode(userPath);
+        settings = SaverSettings();
+        log.clear();
+
+        Load(c.overrides);
+
+        EXPECT_EQ(settings.sceneIndex, c.sceneIndex);
+        EXPECT_EQ(settings.optBats, c.bats);
+        EXPECT_EQ(settings.optClouds, c.clouds);
+        EXPECT_EQ(settings.width, c.width);
+        EXPECT_EQ(settings.colorDepth, c.colorDepth);
+        if (c.userAfter == nullptr) {
+            EXPECT_FALSE(fs::exists(userPath));
+        } else if (std::string(c.userAfter) == "=") {
+            EXPECT_EQ(ReadText(userPath), c.user);
+            EXPECT_EQ(Inode(userPath), userInode);
+        } else {
+            const std::string after = ReadText(userPath);
+            EXPECT_NE(after.find(c.userAfter), std::string::npos) << after;
+            // Only "last" moves: the overrides never reach the file.
+            EXPECT_EQ(after.find("50"), std::string::npos) << after;
+            EXPECT_EQ(after.find("640"), std::string::npos) << after;
+            EXPECT_EQ(UserFolder(), std::vector<std::string>{"settings.xml"});
+        }
+        if (c.system != nullptr) EXPECT_EQ(ReadText(systemPath), c.system);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(log.empty()) << log.front();
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].rfind(c.warning + userPath + ": ", 0), 0u) << log[0];
+        }
+    }
+}
+
+TEST_F(TwoFiles, TheUsersFileStartsFromTheSystemFileAndCarriesTheRotationOn) {
+    WriteSystem(File("<index value=\"0\" last=\"0\"/><extra keep=\"yes\"/>"));
+    std::vector<std::int32_t> shown;
+    for (int run = 0; run < 4; ++run) {
+        settings = SaverSettings();
+        Load();
+        shown.push_back(settings.sceneIndex);
+    }
+    // File numbers 1, 2, 3, 1: crypt, graveyard, witch's house, crypt.
+    EXPECT_EQ(shown, (std::vector<std::int32_t>{2, 1, 3, 2}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(ReadText(userPath).find("<extra keep=\"yes\""), std::string::npos);
+    EXPECT_NE(ReadText(systemPath).find("last=\"0\""), std::string::npos);
+    // The folder made for the user's file is the user's alone.
+    struct stat info {};
+    ASSERT_EQ(stat(fs::path(userPath).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(TwoFiles, WithoutAUserPathNothingIsWritten) {
+    WriteSystem(kSystemRotating);
+    LoadSettings(real.system, std::string(), systemPath, SettingsOverrides(), settings, &log);
+    EXPECT_EQ(settings.sceneIndex, 3);
+    EXPECT_EQ(ReadText(systemPath), kSystemRotating);
+    EXPECT_FALSE(fs::exists(root + "/config"));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TwoFiles, AFolderThatCannotBeMadeWarnsAndTheRunGoesOn) {
+    // Root may write anywhere, but not below a plain file.
+    fs::create_directories(root + "/config");
+    std::ofstream(root + "/config/hollowmere") << "in the way";
+    WriteSystem(kSystemRotating);
+    Load();
+    EXPECT_EQ(settings.sceneIndex, 3);
+    EXPECT_EQ(ReadText(root + "/config/hollowmere"), "in the way");
+    EXPECT_EQ(ReadText(systemPath), kSystemRotating);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0],
+              "WARNING: can't write settings " + userPath + ": " + root + "/config/hollowmere: Not a directory");
+}
+
+TEST_F(TwoFiles, AReadOnlyFolderLeavesTheUsersFileIntact) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const std::string before = File("<index value=\"0\" last=\"1\"/>");
+    WriteUser(before);
+    fs::permissions(fs::path(userPath).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Load();
+    EXPECT_EQ(settings.sceneIndex, 1);
+    EXPECT_EQ(ReadText(userPath), before);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("WARNING: can't write settings " + userPath + ": ", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find("Permission denied"), std::string::npos) << log[0];
+}
+
+TEST_F(TwoFiles, AWriteThatFailsHalfWayLeavesTheUsersFileIntact) {
+    // A file-size limit stops the new file's writing part way, for root too.
+    const std::string before =
+        File("<index value=\"0\" last=\"1\"/><padding text=\"" + std::string(4000, 'p') + "\"/>");
+    WriteUser(before);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Load();
+        const bool warned = log.size() == 1 && log[0].find("File too large") != std::string::npos &&
+                            log[0].rfind("WARNING: can't write settings " + userPath + ": ", 0) == 0;
+        _exit(settings.sceneIndex == 1 && warned ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run went on with a warning";
+    EXPECT_EQ(ReadText(userPath), before);
+    EXPECT_EQ(UserFolder(), std::vector<std::string>{"settings.xml"});
 }
 
 }  // namespace

@@ -236,7 +236,9 @@ bool FinalTarget(const std::string& path, std::string* target, std::string* erro
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (lstat(current.c_str(), &info) != 0) {
-            if (errno == ENOENT) break;
+            // A missing folder on the way is made later, and one that is in
+            // the way is named then.
+            if (errno == ENOENT || errno == ENOTDIR) break;
             *error = Reason(current, errno);
             return false;
         }
@@ -270,18 +272,19 @@ bool MakeFolders(const std::string& folder, std::string* error) {
         *error = Reason(folder, ENOTDIR);
         return false;
     }
-    if (errno != ENOENT) {
+    if (errno != ENOENT && errno != ENOTDIR) {
         *error = Reason(folder, errno);
         return false;
     }
+    // Below a plain file the parent is the one to blame, and it says so.
     const std::string parent = ParentOf(folder);
     if (parent != folder && !MakeFolders(parent, error)) return false;
-    // Another process may make the same folder at the same moment.
-    if (mkdir(folder.c_str(), 0700) != 0 && !(errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-        *error = Reason(folder, errno == EEXIST ? ENOTDIR : errno);
-        return false;
-    }
-    return true;
+    if (mkdir(folder.c_str(), 0700) == 0) return true;
+    const int code = errno;
+    // Another process may have made the same folder at the same moment.
+    if (code == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+    *error = Reason(folder, code == EEXIST ? ENOTDIR : code);
+    return false;
 }
 
 bool WriteAll(int fd, const std::string& contents) {
