@@ -40,6 +40,9 @@ scene_of() {
     echo "$best"
 }
 export XDG_RUNTIME_DIR="$work/run"
+# The user's own settings file: private to the test, never the real user's.
+export XDG_CONFIG_HOME="$work/config"
+user_settings="$work/config/hollowmere/settings.xml"
 settings() {
     cat > "$work/app/settings.xml" <<XML
 <?xml version="1.0" ?>
@@ -109,7 +112,8 @@ xdotool mousemove 523 400
 wait_end 30
 check "a 20 px move ends it with 0" test $? -eq 0
 
-# Rotation: file numbers 1, 2, 3 in turn, written back as "last".
+# Rotation: file numbers 1, 2, 3 in turn, written back as "last" into the
+# user's own file, which starts from the installation folder's.
 lasts=""
 shown=""
 for run in 1 2 3; do
@@ -121,11 +125,31 @@ for run in 1 2 3; do
     shown="$shown $(scene_of "$work/rotation$run.png")"
     xdotool key a
     wait_end 30
-    lasts="$lasts$(grep -o 'last="[0-9]*"' "$work/app/settings.xml" | tr -dc 0-9)"
+    lasts="$lasts$(grep -o 'last="[0-9]*"' "$user_settings" | tr -dc 0-9)"
 done
 check "rotation advances last 1, 2, 3 ($lasts)" test "$lasts" = "123"
 check "rotation shows the crypt, the graveyard, the witch's house ($shown)" \
     test "$shown" = " crypt graveyard witch"
+check "the installation folder's file is left as it was" grep -q 'last="0"' "$work/app/settings.xml"
+# The runs below read the installation folder's file again.
+rm -f "$user_settings"
+
+# Options on the command line override the file for one run and are never
+# written: the graveyard instead of the file's crypt.
+settings 1 0
+cp "$work/app/settings.xml" "$work/settings-before.xml"
+"$work/app/hollowmere" --scene graveyard --no-clouds /s > "$work/out.txt" 2>&1 &
+pid=$!
+shot_until 150x700+0+30 "$work/override.png" 0.02
+sleep 1
+import -window root "$work/override.png"
+shown=$(scene_of "$work/override.png")
+check "--scene graveyard overrides the file's crypt ($shown)" test "$shown" = graveyard
+xdotool key a
+wait_end 30
+check "a run with options ends with 0" test $? -eq 0
+check "the options are not written to a user file" test ! -e "$user_settings"
+check "nor to the installation folder's" cmp -s "$work/app/settings.xml" "$work/settings-before.xml"
 
 # With sound on, what would be heard goes to OpenAL's wave writer: the wind
 # and an animal call start on the first frame, the exit sound on the key.
