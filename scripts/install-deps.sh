@@ -14,6 +14,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
+  # hack mode: another program's windows (xclock) and the real screensaver daemon
+  x11-apps xscreensaver
   # installation and the Debian package (cpack's dependency list, checks)
   dpkg-dev libxml2-utils groff-base
 )

@@ -104,7 +104,8 @@ GlRenderer::~GlRenderer() {
         SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(context);
     }
-    if (hidden != nullptr) SDL_DestroyWindow(hidden);
+    // It may have gone already, with the other program's window it lived in.
+    if (hidden != nullptr) DestroyMaybeVanished(hidden);
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

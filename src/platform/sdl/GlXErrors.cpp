@@ -1,4 +1,4 @@
-// Checklist: one process-wide handler, installed once; it logs the error
+// Checklist: one process-wide handler; it logs the error
 // and goes on. SDL still installs its own handlers around the calls it
 // checks and puts ours back afterwards.
 #include "platform/sdl/GlXErrors.h"
@@ -24,9 +24,9 @@ int LogXError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void InstallXErrorHandler() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    // Installed again before every teardown that may meet a vanished
+    // window: SDL puts back the handler it found when its video started
+    // (Xlib's, which exits) whenever its video device goes.
     XSetErrorHandler(&LogXError);
 }
 

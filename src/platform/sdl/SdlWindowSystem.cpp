@@ -38,7 +38,11 @@ WPARAM VirtualKeyOf(SDL_Keycode key) {
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
-    for (auto& entry : sdlWindows) SDL_DestroyWindow(entry.second);
+    // Windows inside another program's window may have gone with it.
+    for (auto& entry : sdlWindows) {
+        if (hosts.count(entry.first) != 0) DestroyMaybeVanished(entry.second);
+        else SDL_DestroyWindow(entry.second);
+    }
     sdlWindows.clear();
     handles.clear();
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -152,7 +156,8 @@ void SdlWindowSystem::DestroyWindow(WindowHandle window) {
     auto found = sdlWindows.find(window);
     if (found != sdlWindows.end()) {
         handles.erase(SDL_GetWindowID(found->second));
-        SDL_DestroyWindow(found->second);
+        if (hosts.count(window) != 0) DestroyMaybeVanished(found->second);
+        else SDL_DestroyWindow(found->second);
         sdlWindows.erase(found);
     }
     hosts.erase(window);

@@ -1,6 +1,8 @@
 // Checklist: see X11Embed.h.
 #include "platform/sdl/X11Embed.h"
 
+#include "platform/sdl/GlXErrors.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
@@ -80,4 +82,13 @@ void ResizeInHost(SDL_Window* window, int width, int height) {
     XMoveResizeWindow(display, own, 0, 0, static_cast<unsigned>(width > 0 ? width : 1),
                       static_cast<unsigned>(height > 0 ? height : 1));
     XFlush(display);
+}
+
+void DestroyMaybeVanished(SDL_Window* window) {
+    Display* display = nullptr;
+    Window own = 0;
+    const bool x11 = X11Of(window, &display, &own);
+    InstallXErrorHandler();
+    SDL_DestroyWindow(window);
+    if (x11) XSync(display, False);
 }

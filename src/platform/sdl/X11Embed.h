@@ -37,3 +37,8 @@ void MapInHost(SDL_Window* window);
 // moves the window to where SDL believes it is, in root coordinates, which
 // inside a host is the wrong place. SDL learns the size from the event.
 void ResizeInHost(SDL_Window* window, int width, int height);
+// Destroys an SDL window that may have vanished with its host, and waits
+// for the server's answer: an error arriving later would meet whatever
+// handler is in place then, and SDL puts Xlib's own (which exits) back
+// just before it closes the connection.
+void DestroyMaybeVanished(SDL_Window* window);

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The installed hack run by the real screensaver daemon, XScreenSaver, the
+# way a user sets it up: a line in ~/.xscreensaver, the daemon blanking the
+# screen and handing the hack its window, and taking the screen back.
+# The daemon refuses to run as root, so it runs as nobody with a home of
+# its own. Usage: xscreensaver.sh HOLLOWMERE HMPACK TEST_HELPER
+set -u
+if ! command -v xscreensaver >/dev/null || ! command -v setpriv >/dev/null; then
+    echo "xscreensaver or setpriv is missing: run scripts/install-deps.sh"
+    exit 1
+fi
+if [ -z "${HM_XSS_XVFB:-}" ]; then
+    # -ac: the daemon runs as another user, who cannot read our X cookie.
+    HM_XSS_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset -ac" bash "$0" "$@"
+fi
+hollowmere=$1
+hmpack=$2
+build=$(dirname "$hollowmere")
+work=$(mktemp -d)
+chmod 755 "$work"
+daemon=""
+trap '[ -n "$daemon" ] && kill "$daemon" 2>/dev/null; pkill -u nobody -f "$work" 2>/dev/null; rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+alive() { [ -e "/proc/$1" ] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
+check "installs into a temporary prefix" test -x "$prefix/libexec/xscreensaver/hollowmere"
+chmod -R a+rX "$prefix"
+for bg in Scene01 Scene02 Scene03; do "$hmpack" cat "$prefix/share/hollowmere/resource.dat" "$bg/bg.jpg" > "$work/$bg.jpg"; done
+scene_of() {
+    local best="" best_error=2 error
+    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
+        error=$(compare -metric RMSE "$1" \( "$work/${pair#*:}.jpg" -resize 1024x768! \) null: 2>&1 |
+                sed 's/.*(\(.*\)).*/\1/')
+        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
+    done
+    echo "$best"
+}
+
+home="$work/home"
+mkdir -p "$home/.config/hollowmere"
+cat > "$home/.xscreensaver" <<EOF
+mode: one
+selected: 0
+timeout: 1:00:00
+cycle: 0:00:00
+lock: False
+fade: False
+unfade: False
+splash: False
+dpmsEnabled: False
+grabDesktopImages: False
+programs: GL: hollowmere --root --scene graveyard \\n
+EOF
+chown -R nobody:nogroup "$home"
+as_nobody() {
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -i HOME="$home" DISPLAY="$DISPLAY" PATH="$prefix/libexec/xscreensaver:/usr/bin:/bin" \
+        HOLLOWMERE_LOG="$home/hollowmere.log" "$@"
+}
+as_nobody xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+daemon=$!
+for _ in $(seq 1 50); do as_nobody xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.2; done
+
+as_nobody xscreensaver-command -activate >/dev/null 2>&1
+start=$(now_ms)
+shown=""
+hack=""
+while [ $(($(now_ms) - start)) -lt 10000 ]; do
+    hack=$(pgrep -u nobody -f "hollowmere --root" | head -1)
+    import -window root "$work/screen.png"
+    if [ -n "$hack" ] && [ "$(scene_of "$work/screen.png")" = graveyard ]; then shown=yes; break; fi
+    sleep 0.5
+done
+check "within 10 s of activation the screen shows the graveyard" test -n "$shown"
+check "the daemon started our hack" test -n "$hack"
+saver_window=$(xwininfo -root -children | awk '/"XScreenSaver": / {print $1; exit}')
+check "no window of the hack at the top level" bash -c "! xwininfo -root -children | grep -q 'hollowmere'"
+check "the hack draws inside the daemon's window" \
+    bash -c "xwininfo -tree -id '$saver_window' | grep -q '\"DirectX6 Application\".*1024x768+0+0'"
+
+as_nobody xscreensaver-command -deactivate >/dev/null 2>&1
+start=$(now_ms)
+while [ -n "$hack" ] && alive "$hack" && [ $(($(now_ms) - start)) -lt 5000 ]; do sleep 0.02; done
+took=$(($(now_ms) - start))
+check "deactivated, the hack is gone within 1 s ($took ms)" test "$took" -le 1000
+check "the hack logged nothing alarming" bash -c "! grep -q 'EXCEPTION\\|Can.t load' '$home/hollowmere.log'"
+
+echo "xscreensaver: $passed passed, $failed failed"
+if [ "$failed" -ne 0 ]; then
+    echo "--- daemon log"; tail -30 "$work/daemon.log"
+    echo "--- hack log"; tail -20 "$home/hollowmere.log" 2>/dev/null
+fi
+test "$failed" -eq 0
