@@ -136,7 +136,7 @@ sleep 1
 import -window root "$work/hack.png"
 shown=$(scene_of "$work/hack.png")
 check "the hack carries the turn on: the graveyard ($shown)" test "$shown" = graveyard
-kill -TERM "$pid"
+kill -TERM "$pid" 2>/dev/null
 wait_end "$pid" 10
 check "the hack's log shows no failure and no missing asset" clean_log "$work/hack.log"
 
