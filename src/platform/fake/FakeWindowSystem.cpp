@@ -13,9 +13,12 @@ void FakeWindowSystem::UnregisterClass(const std::string& name) {
 WindowHandle FakeWindowSystem::CreateWindow(const WindowCreate& create) {
     log.Record("CreateWindow " + create.className + " " + create.title + " " + std::to_string(create.x) + " " +
                std::to_string(create.y) + " " + std::to_string(create.width) + " " + std::to_string(create.height) +
-               (create.topMost ? " topmost" : "") + (create.popup ? " popup" : ""));
+               (create.topMost ? " topmost" : "") + (create.popup ? " popup" : "") +
+               (create.foreignParent ? " in " + std::to_string(create.parent) : ""));
     if (failCreate) return 0;
-    WindowHandle window = table.AddWindow(create.className, create.parent);
+    if (create.foreignParent && foreignWindows.count(create.parent) == 0) return 0;
+    // Another program's window is not in our table: ours is a top-level one there.
+    WindowHandle window = table.AddWindow(create.className, create.foreignParent ? 0 : create.parent);
     if (window == 0) return 0;
     rects[window] = Rect{create.x, create.y, create.x + create.width, create.y + create.height};
     if (!table.SendCreate(*this, window, create.createParam)) {
@@ -23,6 +26,8 @@ WindowHandle FakeWindowSystem::CreateWindow(const WindowCreate& create) {
         return 0;
     }
     lastWindow = window;
+    // As on the real backend: inside another program's window it is active from the start.
+    if (create.foreignParent) Post(WM_ACTIVATEAPP, 1, 0, window);
     return window;
 }
 

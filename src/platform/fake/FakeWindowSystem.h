@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <set>
 #include <string>
 
 #include "platform/WindowSystem.h"
@@ -47,6 +48,8 @@ public:
     std::function<void()> onIdle;
     WindowHandle lastWindow = 0;
     WindowHandle activeWindow = 0;
+    // Windows of other programs that a window may be made inside.
+    std::set<WindowHandle> foreignWindows;
     WindowHandle iconicWindow = 0;
     Point cursor{0, 0};
     bool failCreate = false;
