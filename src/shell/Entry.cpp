@@ -51,6 +51,9 @@ int SaverMain(Platform& platform, InstanceHandle moduleInstance) {
     auto app = std::make_unique<CSaverApp>(platform, moduleInstance);
     if (!app->shell.options.error.empty()) {
         platform.system.WriteErrorLine("hollowmere: " + app->shell.options.error);
+        // A bad window id comes from whatever started us (a daemon, a
+        // dialog), not from a user at a prompt: one line is all it needs.
+        if (app->shell.options.error.rfind("--window-id", 0) == 0) return 1;
         const std::string usage = UsageText();
         for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
             end = usage.find('\n', start);

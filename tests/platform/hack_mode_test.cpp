@@ -69,6 +69,8 @@ TEST_F(HackEntry, ABadWindowIsOneLineAndExitCodeOne) {
         WindowHandle screen;
         const char* says;
     } cases[] = {
+        {"window id 0", "--window-id 0", nullptr, 0x10, "--window-id"},
+        {"window id not a number", "--window-id pane", nullptr, 0x10, "'pane'"},
         {"not a window", "--window-id 0x77", nullptr, 0x10, "no window 0x77"},
         {"the daemon's is not a window", "--root", "0x78", 0x10, "no window 0x78"},
         {"the daemon's is not a number", "--root", "pane", 0x10, "XSCREENSAVER_WINDOW"},
