@@ -14,6 +14,7 @@ LRESULT CSaverApp::MsgProc(WindowHandle hwnd, std::uint32_t message, WPARAM wPar
     // In another program's window that program decides when we end (it
     // destroys the window or sends a signal): input and focus end nothing.
     // Messages dispatched by the password dialog's own loop change nothing.
+    if (hostWindow != 0 && message == WM_CLOSE) Log("EXIT: The window's owner ended the run");
     if (hostWindow == 0 && !shell.verifying) {
         if (deviceReady &&
             (platform.windows.GetActiveWindow() != window || platform.windows.IsIconic(window))) {

@@ -17,6 +17,8 @@ struct HackEntry : ::testing::Test {
     HackEntry() {
         fake.system.moduleFileName = "/opt/hm/hollowmere";
         fake.windows.onIdle = [this] { fake.windows.Post(WM_CLOSE); };
+        // A hack's window is active at once and would draw for ever.
+        fake.windows.onCreate = [this](WindowHandle window) { fake.windows.Post(WM_CLOSE, 0, 0, window); };
         for (WindowHandle id : {WindowHandle{0x51}, WindowHandle{0x52}, WindowHandle{0x10}}) {
             fake.preview.windows[id] = Rect{0, 0, 640, 480};
             fake.windows.foreignWindows.insert(id);
@@ -135,11 +137,24 @@ TEST(HackInput, OnlyTheOtherProgramEndsAHack) {
     }
 }
 
+TEST(HackInput, TheOwnersCloseEndsItAndSaysSo) {
+    LogCapture capture;
+    FakePlatform fake;
+    CSaverApp app(fake.platform, 1);
+    app.hostWindow = 0x51;
+    app.window = 7;
+    app.deviceReady = true;
+    app.MsgProc(7, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(app.closeRequested);
+    EXPECT_TRUE(capture.Contains("EXIT: The window's owner ended the run"));
+}
+
 TEST(HackRun, TheCursorIsTheOtherProgramsBusiness) {
     for (bool hack : {false, true}) {
         SCOPED_TRACE(hack ? "hack" : "full screen");
         SaverRun run("hm-hack-cursor", 2);
         run.fake.windows.foreignWindows.insert(0x51);
+        run.fake.windows.onCreate = [&run](WindowHandle window) { run.fake.windows.Post(WM_CLOSE, 0, 0, window); };
         run.app->hostWindow = hack ? 0x51 : 0;
         run.Run();
         EXPECT_EQ(run.fake.log.Count("ShowCursor"), hack ? 0 : 2);

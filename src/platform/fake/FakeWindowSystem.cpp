@@ -28,6 +28,7 @@ WindowHandle FakeWindowSystem::CreateWindow(const WindowCreate& create) {
     lastWindow = window;
     // As on the real backend: inside another program's window it is active from the start.
     if (create.foreignParent) Post(WM_ACTIVATEAPP, 1, 0, window);
+    if (onCreate) onCreate(window);
     return window;
 }
 

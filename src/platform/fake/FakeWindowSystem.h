@@ -46,6 +46,9 @@ public:
     // Runs when a wait finds the queue empty; it should post something or the
     // wait gives up after a while (a test that never ends is a failed test).
     std::function<void()> onIdle;
+    // Runs when a window has been made (after what its creation queues): a
+    // window that is active at once draws frames until something is posted.
+    std::function<void(WindowHandle)> onCreate;
     WindowHandle lastWindow = 0;
     WindowHandle activeWindow = 0;
     // Windows of other programs that a window may be made inside.
