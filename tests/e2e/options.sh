@@ -50,7 +50,7 @@ done <<'CASES'
 --scene=attic /s|--scene wants rotate, crypt, graveyard or witch-house, not 'attic'
 --mode 1024x768x24|--mode wants WIDTHxHEIGHT or WIDTHxHEIGHTxDEPTH (sizes 1 to 16384, depth 16 or 32), not '1024x768x24'
 --no-rain=1|--no-rain takes no value, not '1'
---window-id|--window-id wants a value
+--mode|--mode wants a value
 CASES
 check "nothing was written for the user" test ! -e "$work/config"
 

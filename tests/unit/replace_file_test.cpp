@@ -237,8 +237,14 @@ TEST_F(ReplaceFile, TwoProcessesAtOnceLeaveOneWholeVersion) {
     int reads = 0, torn = 0;
     std::vector<int> statuses;
     while (statuses.size() < writers.size()) {
-        int status = 0;
-        if (waitpid(-1, &status, WNOHANG) > 0) statuses.push_back(status);
+        // Only our writers: other tests may have children of their own.
+        for (pid_t& pid : writers) {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                statuses.push_back(status);
+                pid = 0;
+            }
+        }
         std::ifstream in(path, std::ios::binary);
         if (!in) continue;
         std::stringstream s;
