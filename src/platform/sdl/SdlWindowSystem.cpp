@@ -258,8 +258,8 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
             }
             break;
         case SDL_QUIT:
-            // The last window was closed, or the process was asked to end
-            // (SIGTERM, SIGINT): every window gets the close command.
+            // The last window was closed: every window gets the close
+            // command. (Signals come through the stop source instead.)
             for (const auto& entry : sdlWindows) {
                 if (!IsQueued(entry.first, WM_CLOSE)) Queue(entry.first, WM_CLOSE, 0, 0);
             }
