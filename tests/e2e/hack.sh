@@ -148,7 +148,7 @@ check "TERM: exit code 0" test "${code:-1}" -eq 0
 check "TERM: nothing on stderr" test ! -s "$work/b.out"
 
 # ... also while the splash is up and the pictures load.
-for signal in TERM INT HUP; do
+for signal in TERM INT HUP QUIT; do
     for delay in 0.3 1.5; do
         "$work/app/hollowmere" --window-id "$b_pane" >"$work/s.out" 2>&1 &
         hack=$!

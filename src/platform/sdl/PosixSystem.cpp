@@ -173,13 +173,22 @@ bool PosixSystem::QueryPerformanceCounter(std::int64_t* count) {
 }
 
 void PosixSystem::Sleep(std::uint32_t milliseconds) {
-    timespec remaining{};
-    remaining.tv_sec = milliseconds / 1000;
-    remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    timespec request = remaining;
     // A stop ends the wait: the splash's seconds must not hold up a daemon
-    // that wants the screen back.
-    while (stopSignal == 0 && nanosleep(&request, &remaining) != 0 && errno == EINTR) request = remaining;
+    // that wants the screen back. With a breaker the wait is cut into short
+    // naps so that it can look.
+    constexpr std::uint64_t kNap = 20000000;  // ns
+    const std::uint64_t end = MonotonicNanoseconds() + static_cast<std::uint64_t>(milliseconds) * 1000000u;
+    for (;;) {
+        if (stopSignal != 0 || (sleepBreaker && sleepBreaker())) return;
+        const std::uint64_t now = MonotonicNanoseconds();
+        if (now >= end) return;
+        std::uint64_t nap = end - now;
+        if (sleepBreaker && nap > kNap) nap = kNap;
+        timespec request{};
+        request.tv_sec = static_cast<time_t>(nap / 1000000000u);
+        request.tv_nsec = static_cast<long>(nap % 1000000000u);
+        nanosleep(&request, nullptr);  // cut short by a signal: the loop looks again
+    }
 }
 
 void PosixSystem::CatchStopSignals() {

@@ -107,6 +107,10 @@ public:
     const std::string& LockFolder() const { return lockFolder; }
     // The lock file that stands for the guard name.
     std::string LockFilePath(const char* name) const;
+    // Asked while sleeping: true ends the sleep early. The only long sleep
+    // is the splash's, and a user who presses a key during it wants an
+    // answer now, not when the picture has stood its three seconds.
+    void SetSleepBreaker(std::function<bool()> breaker) { sleepBreaker = std::move(breaker); }
     // Where the cursor's visibility goes. Without one it goes straight to SDL,
     // and only while SDL video runs.
     void SetCursorSink(std::function<void(bool shown)> sink) { cursorSink = std::move(sink); }
@@ -121,5 +125,6 @@ private:
     int guardFd = -1;
     int cursorCount = 0;
     std::function<void(bool shown)> cursorSink;
+    std::function<bool()> sleepBreaker;
     std::vector<pid_t> children;
 };

@@ -18,6 +18,9 @@ RealPlatform::RealPlatform(int argc, char** argv)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     PosixSystem::CatchStopSignals();
     windows.SetStopSource([this] { return system.StopRequested(); });
+    // A key or a button during the splash is answered at once (the exit
+    // rules start the exit sequence); in a hack no input ever arrives.
+    system.SetSleepBreaker([this] { return windows.InputWaiting(); });
     // The screensaver hides the cursor before its window (and SDL video)
     // exists; the window system applies it once video starts.
     system.SetCursorSink([this](bool shown) { windows.SetCursorShown(shown); });

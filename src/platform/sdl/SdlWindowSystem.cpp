@@ -139,6 +139,13 @@ std::uint64_t SdlWindowSystem::HostOf(WindowHandle window) const {
     return found == hosts.end() ? 0 : found->second;
 }
 
+bool SdlWindowSystem::InputWaiting() {
+    if (!videoStarted) return false;
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0 ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN) > 0;
+}
+
 void SdlWindowSystem::ForwardStop() {
     if (!stopSource || !stopSource()) return;
     for (const auto& entry : sdlWindows) {

@@ -72,6 +72,9 @@ public:
     SDL_Window* SdlWindowOf(WindowHandle window) const;
     // The other program's window a window lives in; 0 for our own top-level windows.
     std::uint64_t HostOf(WindowHandle window) const;
+    // Whether a key or a mouse button was pressed over one of our own
+    // top-level windows and waits to be read (it stays queued).
+    bool InputWaiting();
     // Asked whenever messages are read: true once the process should end.
     void SetStopSource(std::function<bool()> source) { stopSource = std::move(source); }
 
