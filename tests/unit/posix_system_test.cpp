@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -487,4 +488,48 @@ TEST(PosixSystem, MapFileGivesTheFileBytes) {
     ASSERT_NE(mapped, nullptr);
     ASSERT_EQ(mapped->Size(), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->Data()), 3), "abc");
+}
+
+TEST(PosixSystem, ASleepEndsWhenItsBreakerSaysSo) {
+    PosixSystem system(1, programArgv);
+    int asked = 0;
+    system.SetSleepBreaker([&asked] { return ++asked == 3; });
+    // A minute unless the breaker ends it: the third look does.
+    system.Sleep(60000);
+    EXPECT_EQ(asked, 3);
+}
+
+// Stop signals, in a child because their handlers are process-wide: before
+// the run holds anything a stop ends the process at once with 0; after
+// HoldStops it is a request that a sleep answers, and the process goes on.
+TEST(PosixSystem, StopSignalsEndAtOnceThenBecomeRequests) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        for (bool held : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(signalNumber)) + (held ? ", held" : ", not held"));
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                alarm(20);  // a sleep that never ends fails the test instead of hanging it
+                PosixSystem::CatchStopSignals();
+                if (held) PosixSystem::HoldStops();
+                PosixSystem system(1, programArgv);
+                (void)!write(ready[1], "r", 1);
+                system.Sleep(60000);
+                // Only a held stop gets here, and it must be known.
+                _exit(system.StopRequested() ? 7 : 3);
+            }
+            char byte;
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            kill(child, signalNumber);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            close(ready[0]);
+            close(ready[1]);
+            ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            EXPECT_EQ(WEXITSTATUS(status), held ? 7 : 0);
+        }
+    }
 }
