@@ -15,6 +15,9 @@ public:
     // Four random waypoints, a random start on the segment, then two
     // advances so the first segment already turns towards the centre.
     explicit CBat(const glm::vec3& centre);
+    // The bat keeps a reference to the centre (its flock's, which may move):
+    // a temporary would be gone before the first turn reads it.
+    explicit CBat(const glm::vec3&& centre) = delete;
 
     // Elapsed milliseconds. Moves along the segment (at most one new segment
     // a frame, however long the frame) and answers the world matrix that

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "scenes/Bats.h"
@@ -20,6 +21,14 @@
 namespace {
 
 using Path = std::array<glm::dvec3, 4>;
+
+// A bat holds on to its centre, so the centre must outlive it; a temporary
+// one (it would dangle by the first turn) does not compile.
+const glm::vec3 kOrigin(0, 0, 0);
+static_assert(!std::is_constructible_v<CBat, glm::vec3>);
+static_assert(!std::is_constructible_v<CBat, const glm::vec3>);
+static_assert(!std::is_constructible_v<CBat, glm::dvec3>);
+static_assert(std::is_constructible_v<CBat, const glm::vec3&>);
 
 glm::dvec3 BoxPoint(Lcg& g, const glm::dvec3& c) {
     const double x = c.x + (g.Next() % 3000) * 0.1 - 150;
@@ -227,7 +236,7 @@ TEST(Bat, TheNewWaypointHeightIsRaisedSwoopsOrIsCapped) {
         SCOPED_TRACE(c.name);
         const std::uint32_t seed = SeedFor(-1, 500, c.swoopDigit);
         SeedRandom(1);
-        CBat bat(glm::vec3(0, 0, 0));
+        CBat bat(kOrigin);
         SetPath(bat, {glm::dvec3(-10, 20, 30), glm::dvec3(-5, 20, 30), glm::dvec3(0, c.height, 30),
                       glm::dvec3(5, c.height, 30)});
         SeedRandom(seed);
@@ -328,7 +337,7 @@ TEST(Bat, AVerticalOrStillFlightStillGivesAFiniteMatrix) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SeedRandom(1);
-        CBat bat(glm::vec3(0, 0, 0));
+        CBat bat(kOrigin);
         SetPath(bat, c.path);
         bat.t = 0.5f;
         const D3DMATRIX m = bat.Update(0);
@@ -353,7 +362,7 @@ TEST(Bat, NearTheEndOfASegmentTheDirectionIsTakenBackwards) {
                           Case{0.999f, true}, Case{1.0f, true}}) {
         SCOPED_TRACE("t " + std::to_string(c.t));
         SeedRandom(1);
-        CBat bat(glm::vec3(0, 0, 0));
+        CBat bat(kOrigin);
         SetPath(bat, uTurn);
         bat.t = c.t;
         const D3DMATRIX m = bat.Update(0);
@@ -384,7 +393,7 @@ TEST(Bat, WorldMatrixTurnsTheNoseAlongTheFlightWithTheBackUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SeedRandom(1);
-        CBat bat(glm::vec3(0, 0, 0));
+        CBat bat(kOrigin);
         SetPath(bat, {start - c.velocity, start, start + c.velocity, start + 2.0 * c.velocity});
         bat.t = 0.25f;
         const D3DMATRIX m = bat.Update(0);
