@@ -24,6 +24,11 @@ HRESULT CApplication6::LogFailure(const char* message, HRESULT code) {
     return code;
 }
 
+void CApplication6::Fail(const std::string& reason) {
+    fatalError = true;
+    if (failureReason.empty()) failureReason = reason;
+}
+
 LRESULT CApplication6::AppWndProc(WindowSystem& windows, WindowHandle window, std::uint32_t message, WPARAM wParam,
                                   LPARAM lParam) {
     CApplication6* app = nullptr;
@@ -82,24 +87,25 @@ void CApplication6::Run(InstanceHandle moduleInstance) {
         if (FAILED(platform.display.CreateDisplay(&directDraw))) {
             directDraw.reset();
             Log("ERROR: can't create Direct Draw object");
-            fatalError = true;
+            Fail("no X display with OpenGL 3.3 to draw on");
         }
         if (directDraw && FAILED(directDraw->QueryDisplay4(&directDraw4))) {
             directDraw4.reset();
             Log("ERROR: can't query IDirectDraw4 interface");
-            fatalError = true;
+            Fail("the display offers nothing to draw with");
         }
 
         bool deviceStage = true;
         if (fatalError || FAILED(OneTimeSceneInit())) {
-            fatalError = true;
+            Fail("the scene could not be prepared");
             Log("ERROR: while one time scene initializing");
             Log("> =============Closing application ===============");
             deviceStage = false;
         }
         if (deviceStage) {
             if (FAILED(InitDevice())) {
-                fatalError = true;
+                // The step that failed has named itself if it could.
+                Fail("the display could not be set up");
                 Log("ERROR: while device initializing process");
             } else {
                 Log("> ========= Application rendering cycle ==========");
@@ -117,7 +123,7 @@ void CApplication6::Run(InstanceHandle moduleInstance) {
         window = 0;
         platform.windows.UnregisterClass(kWindowClass);
         Log("EXCEPTION WHILE APPLICATION RUN");
-        fatalError = true;
+        Fail("an unexpected error ended the run");
         platform.system.ShowCursor(true);
     }
     CLogger::EndRun(instance);
@@ -154,7 +160,7 @@ void CApplication6::RunFrameLoop() {
                 hr = ProcessFrame();
             } catch (...) {
                 Log("EXCEPTION WHILE FRAME PROCESSING");
-                fatalError = true;
+                Fail("an unexpected error while drawing a frame");
                 break;
             }
             if (hr == DDERR_SURFACELOST) {
@@ -163,7 +169,7 @@ void CApplication6::RunFrameLoop() {
             }
             if (hr == DDERR_SURFACEBUSY) continue;
             if (FAILED(hr)) {
-                fatalError = true;
+                Fail("a frame could not be drawn");
                 Log("ERROR: error while processing frame");
             }
 
@@ -171,7 +177,7 @@ void CApplication6::RunFrameLoop() {
                 hr = PresentFrame();
             } catch (...) {
                 Log("EXCEPTION WHILE FRAME FINALIZING");
-                fatalError = true;
+                Fail("an unexpected error while showing a frame");
                 break;
             }
             if (FAILED(hr)) {

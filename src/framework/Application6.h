@@ -3,6 +3,7 @@
 // frame clock, message and frame loop, and the hooks a screensaver fills.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/Platform.h"
 
@@ -33,6 +34,12 @@ public:
     // Logs a failed step's own message, then the sentence that explains the
     // code; answers the code.
     HRESULT LogFailure(const char* message, HRESULT code);
+    // Ends the run for a failure: raises fatal error and keeps the reason in
+    // plain words for whoever started the program (the log has the detail).
+    // Only the first reason is kept; what fails after it mostly follows from it.
+    void Fail(const std::string& reason);
+    // Why the run failed; empty when nothing has called Fail.
+    const std::string& FailureReason() const { return failureReason; }
 
     // The window procedure registered for the application's window class.
     static LRESULT AppWndProc(WindowSystem& windows, WindowHandle window, std::uint32_t message, WPARAM wParam,
@@ -80,6 +87,7 @@ public:
 private:
     void RunFrameLoop();
     void ReleaseDirectDraw();
+    std::string failureReason;
 };
 
 // The explaining sentence of a display result code, or null when the code has none.

@@ -1,5 +1,14 @@
 #include "framework/Application6.h"
 
+#include <cstdio>
+#include <string>
+
+namespace {
+std::string ModeText(std::int32_t width, std::int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+}  // namespace
+
 bool SelectZBufferFormat(const PixelFormat& format, void* context) {
     auto* chosen = static_cast<PixelFormat*>(context);
     if ((format.flags & DDPF_ZBUFFER) == 0 || format.ZBufferBitDepth() < 16) return true;
@@ -39,11 +48,30 @@ HRESULT CApplication6::InitDevice() {
     window = platform.windows.CreateWindow(create);
 
     HRESULT hr = directDraw->SetCooperativeLevel(window, cooperation);
-    if (FAILED(hr)) return LogFailure("ERROR: can't set cooperative level", hr);
+    if (FAILED(hr)) {
+        if (window == 0 && hostWindow != 0) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(hostWindow));
+            Fail(std::string("cannot make a window inside window ") + id);
+        } else if (window == 0) {
+            Fail("cannot make a full-screen window of " + ModeText(width, height));
+        } else {
+            Fail("cannot draw in the window");
+        }
+        return LogFailure("ERROR: can't set cooperative level", hr);
+    }
 
+    // 24 is the desktop depth most settings files name; no back buffer packs
+    // 24 bits, and 32 holds the same colours.
+    if (colorDepth == 24) colorDepth = 32;
     hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                                     static_cast<std::uint32_t>(colorDepth));
-    if (FAILED(hr)) return LogFailure("ERROR: can't set display mode", hr);
+    if (FAILED(hr)) {
+        const bool depthKnown = colorDepth == 16 || colorDepth == 32;
+        Fail("cannot use the video mode " + ModeText(width, height) + " at " + std::to_string(colorDepth) +
+             (depthKnown ? " bits: the graphics card does not take that size" : " bits: the depth must be 16, 24 or 32"));
+        return LogFailure("ERROR: can't set display mode", hr);
+    }
 
     SurfaceDesc primaryDesc;
     primaryDesc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;

@@ -47,6 +47,6 @@ bool CSaverApp::Stopping() {
 bool CSaverApp::ReportMissing(const char* message, const char* path) {
     Log(message);
     Log(path);
-    fatalError = true;
+    Fail("the asset archive " + installFolder + "resource.dat has no " + path);
     return false;
 }

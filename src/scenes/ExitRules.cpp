@@ -16,7 +16,9 @@ LRESULT CSaverApp::MsgProc(WindowHandle hwnd, std::uint32_t message, WPARAM wPar
     // Messages dispatched by the password dialog's own loop change nothing.
     if (hostWindow != 0 && message == WM_CLOSE) Log("EXIT: The window's owner ended the run");
     if (hostWindow == 0 && !shell.verifying) {
-        if (deviceReady &&
+        // After a failure the window goes without ever having had the focus,
+        // and the run is ending anyway: that is no loss of focus.
+        if (deviceReady && !fatalError &&
             (platform.windows.GetActiveWindow() != window || platform.windows.IsIconic(window))) {
             RequestClose();
             Log("EXIT: Focus is lost");

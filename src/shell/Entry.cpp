@@ -45,6 +45,13 @@ WindowHandle HostWindowOf(Platform& platform, const LaunchOptions& options, std:
     }
     return static_cast<WindowHandle>(id);
 }
+
+// Why the asset archive at the path could not be opened; existed: whether
+// anything was there before the attempt.
+std::string ArchiveProblem(const std::string& path, bool existed) {
+    if (!existed) return "the asset archive " + path + " is missing";
+    return "cannot read the asset archive " + path + " (empty, unreadable or damaged)";
+}
 }  // namespace
 
 int SaverMain(Platform& platform, InstanceHandle moduleInstance) {
@@ -94,19 +101,33 @@ int SaverMain(Platform& platform, InstanceHandle moduleInstance) {
         app->installFolder = GetInstallFolder(platform.system);
     }
 
+    // A run without its archive fails for that reason, whatever fails after.
+    std::string archiveProblem;
     if (mode == SaverMode::Preview || mode == SaverMode::Run) {
         // The preview needs the archive too, so its folder is looked up here
         // rather than left empty, which would open resource.dat wherever the
         // program happened to be started.
         const std::string folder = mode == SaverMode::Run ? app->installFolder : GetInstallFolder(platform.system);
-        CResourceArchive::Instance().Open(platform.system, (folder + "resource.dat").c_str());
+        const std::string path = folder + "resource.dat";
+        // Asked before opening: opening creates the file when it is missing.
+        const bool existed = mode == SaverMode::Run && platform.system.FileExists(path);
+        if (!CResourceArchive::Instance().Open(platform.system, path.c_str()) && mode == SaverMode::Run)
+            archiveProblem = ArchiveProblem(path, existed);
     }
 
     switch (mode) {
-    case SaverMode::Run:
+    case SaverMode::Run: {
         app->Run(moduleInstance);
         platform.system.ReleaseInstanceGuard();
-        break;
+        // A run that ended for a failure says what failed, in one line; the
+        // log has the detail. The first failure is the one named.
+        std::string reason = archiveProblem;
+        if (reason.empty() && app->fatalError) reason = app->FailureReason();
+        if (reason.empty() && app->fatalError) reason = "the run failed (HOLLOWMERE_LOG=stderr shows why)";
+        if (reason.empty()) break;
+        platform.system.WriteErrorLine("hollowmere: " + reason);
+        return 1;
+    }
     case SaverMode::Configure:
         // The separator in front of the editor's name doubles the folder's
         // own; the path rules accept that.

@@ -40,11 +40,21 @@ check "/c exits 0" test $? -eq 0
 for _ in $(seq 1 100); do [ -s "$work/app/editor-started" ] && break; sleep 0.1; done
 check "/c started the editor" test -s "$work/app/editor-started"
 
-# With no display at all, a run ends cleanly and says why.
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$work/app/hollowmere" /s 2>&1)
-code=$?
-check "/s without a display exits 0" test "$code" -eq 0
-check "/s without a display explains itself" test -n "$out"
+# With no display at all a run fails, and says what failed in one line on
+# stderr (the log, when asked for, keeps the detail); so does a hack. The
+# archive is there, so the display is the first thing missing.
+cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+for args in /s --root; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u HOLLOWMERE_LOG timeout 20 "$work/app/hollowmere" $args \
+        >"$work/out.txt" 2>"$work/err.txt"
+    code=$?
+    check "$args without a display: exit code 1 ($code)" test "$code" -eq 1
+    check "$args without a display: one line on stderr" test "$(wc -l < "$work/err.txt")" -eq 1
+    check "$args without a display: the line says so" grep -q "^hollowmere: no X display" "$work/err.txt"
+    check "$args without a display: nothing on stdout" test ! -s "$work/out.txt"
+done
+env -u DISPLAY -u WAYLAND_DISPLAY HOLLOWMERE_LOG="$work/run.log" timeout 20 "$work/app/hollowmere" /s 2>/dev/null
+check "/s without a display: the log has the detail" grep -q "ERROR: can't create Direct Draw object" "$work/run.log"
 
 # While another full-screen instance holds the guard, /s ends at once, silently.
 exec 3> >("$helper" guard "$work/run" Mutex_Vasksaver > "$work/guard.out")

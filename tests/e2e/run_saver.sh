@@ -65,8 +65,12 @@ wait_end() {
     wait "$pid"
 }
 
-# The graveyard: splash while loading, then the scene; a key ends it.
+# The graveyard: splash while loading, then the scene; a key ends it. The
+# pointer stays where the user left it, during the run and after.
+pointer() { xdotool getmouselocation | cut -d' ' -f1-2; }
 settings 2 0
+xdotool mousemove 137 211
+pointer_before=$(pointer)
 start
 # Waits (up to 30 s, for a slow machine) until the region is brighter than
 # the level; leaves the screenshot in $2.
@@ -86,6 +90,7 @@ sleep 1
 import -window root "$work/scene.png"
 shown=$(scene_of "$work/scene.png")
 check "the graveyard is what shows ($shown)" test "$shown" = graveyard
+check "the pointer stays where it was during the run ($(pointer))" test "$(pointer)" = "$pointer_before"
 second_start=$(date +%s%N)
 "$work/app/hollowmere" /s
 second_code=$?
@@ -99,6 +104,8 @@ code=$?
 elapsed=$(( ($(date +%s%N) - key_time) / 1000000 ))
 check "a key ends the run with 0" test "$code" -eq 0
 check "the exit sequence takes about 2.8 s ($elapsed ms)" test "$elapsed" -ge 2000 -a "$elapsed" -le 15000
+check "the pointer is where it was after the run ($(pointer))" test "$(pointer)" = "$pointer_before"
+check "a normal end says nothing" test ! -s "$work/out.txt"
 
 # A mouse move of 3 px changes nothing; one of 20 px ends the run.
 settings 3 0
@@ -166,16 +173,82 @@ peak=$(od -An -t d2 -v -j 44 "$work/heard.wav" 2>/dev/null |
        awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }')
 check "the run was heard (peak $peak)" test "$peak" -gt 1000
 
-# An impossible video mode ends the run cleanly through the device set-up's
-# failure path (a window that large cannot even be made, so 100000 x 100000
-# fails a step earlier than the display mode).
-for mode in '0" height="0' '100000" height="100000' '-640" height="480'; do
-    sed -i "s|<mode width=\"[^\"]*\" height=\"[^\"]*\"|<mode width=\"$mode\"|" "$work/app/settings.xml"
-    HOLLOWMERE_LOG=stderr timeout 20 "$work/app/hollowmere" /s > "$work/mode.txt" 2>&1
+# A video mode that cannot be had ends the run through the device set-up's
+# failure path, with exit code 1 and one line on stderr that names it (a
+# window that large cannot even be made, so 100000 x 100000 fails a step
+# earlier than the display mode); the log keeps the detail.
+mode_row() {  # mode_row WIDTH HEIGHT DEPTH WORDS
+    sed -i "s|<mode [^/]*/>|<mode width=\"$1\" height=\"$2\" colordepth=\"$3\"/>|" "$work/app/settings.xml"
+    HOLLOWMERE_LOG="$work/mode.log" timeout 20 "$work/app/hollowmere" /s > "$work/mode.out" 2> "$work/mode.err"
     code=$?
-    check "mode $mode exits 0" test "$code" -eq 0
-    check "mode $mode fails the device set-up" grep -q "ERROR: while device initializing process" "$work/mode.txt"
+    check "mode $1x$2x$3: exit code 1 ($code)" test "$code" -eq 1
+    check "mode $1x$2x$3: one line on stderr" test "$(wc -l < "$work/mode.err")" -eq 1
+    check "mode $1x$2x$3: the line says '$4' ($(cat "$work/mode.err"))" grep -q "^hollowmere: .*$4" "$work/mode.err"
+    check "mode $1x$2x$3: the log has the failed device set-up" \
+        grep -q "ERROR: while device initializing process" "$work/mode.log"
+    rm -f "$work/mode.log"
+}
+mode_row 0 0 32 "video mode 0x0"
+mode_row 100000 100000 32 "window of 100000x100000"
+mode_row -640 480 32 "video mode -640x480"
+mode_row 1024 768 8 "depth must be 16, 24 or 32"
+
+# A depth of 24, what many settings files name, is drawn as 32 bits.
+settings 1 0
+sed -i 's|colordepth="32"|colordepth="24"|' "$work/app/settings.xml"
+start
+check "colordepth 24: the scene covers the screen" shot_until 150x700+0+30 "$work/depth24.png" 0.02
+xdotool key a
+wait_end 30
+check "colordepth 24: a key ends the run with 0" test $? -eq 0
+check "colordepth 24: nothing on stderr" test ! -s "$work/out.txt"
+
+# Start-up failures of the archive, full screen and in another program's
+# window (--root): exit code 1 and one line on stderr that says what failed.
+mkdir -p "$work/broken"
+cp "$hollowmere" "$work/broken/hollowmere"
+cp "$work/app/settings.xml" "$work/broken/settings.xml"
+# An archive without the crypt, which is the scene the settings choose.
+mkdir -p "$work/unpacked"
+"$hmpack" list "$work/app/resource.dat" | while read -r entry _; do
+    mkdir -p "$work/unpacked/$(dirname "$entry")"
+    "$hmpack" cat "$work/app/resource.dat" "$entry" > "$work/unpacked/$entry"
 done
+rm "$work/unpacked/scene03/crypt.dds"
+"$hmpack" pack "$work/unpacked" "$work/without-crypt.dat" > /dev/null
+sed -i 's|colordepth="24"|colordepth="32"|' "$work/broken/settings.xml"
+archive_row() {  # archive_row NAME WORDS SETUP: SETUP puts the archive in place before each run
+    local name=$1 words=$2 setup=$3 code
+    for args in /s --root; do
+        rm -rf "$work/broken/resource.dat"
+        $setup
+        HOLLOWMERE_LOG="$work/broken.log" timeout 30 "$work/broken/hollowmere" $args \
+            > "$work/broken.out" 2> "$work/broken.err"
+        code=$?
+        check "$name, $args: exit code 1 ($code)" test "$code" -eq 1
+        check "$name, $args: one line on stderr" test "$(wc -l < "$work/broken.err")" -eq 1
+        check "$name, $args: the line says '$words' ($(cat "$work/broken.err"))" \
+            grep -q "^hollowmere: .*$words" "$work/broken.err"
+        check "$name, $args: no loss of focus in the log" bash -c "! grep -q 'EXIT: Focus is lost' '$work/broken.log'"
+        rm -f "$work/broken.log"
+    done
+}
+# (A failed open leaves an empty file where there was none.)
+archive_row "no archive" "resource.dat is missing" true
+archive_row "an empty archive" "cannot read the asset archive" "touch $work/broken/resource.dat"
+# A folder in its place cannot be read, even by root.
+archive_row "a folder for an archive" "cannot read the asset archive" "mkdir $work/broken/resource.dat"
+unreadable() {
+    cp "$work/app/resource.dat" "$work/broken/resource.dat"
+    chmod 000 "$work/broken/resource.dat"
+}
+if [ "$(id -u)" -ne 0 ]; then
+    archive_row "an archive without read permission" "cannot read the asset archive" unreadable
+fi
+archive_row "an asset missing" "resource.dat has no Scene03/crypt.dds" \
+    "cp $work/without-crypt.dat $work/broken/resource.dat"
+HOLLOWMERE_LOG="$work/broken.log" timeout 30 "$work/broken/hollowmere" /s 2>/dev/null
+check "an asset missing: the log names it" grep -qx "Scene03/crypt.dds" "$work/broken.log"
 
 echo "run_saver: $passed passed, $failed failed"
 test "$failed" -eq 0

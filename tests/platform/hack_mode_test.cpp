@@ -8,6 +8,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "scenes/SaverApp.h"
 #include "shell/Entry.h"
+#include "support/GeneratedArchive.h"
 #include "support/LogCapture.h"
 #include "support/SaverRun.h"
 
@@ -24,6 +25,7 @@ struct HackEntry : ::testing::Test {
             fake.windows.foreignWindows.insert(id);
         }
         fake.preview.rootWindow = 0x10;
+        fake.system.files["/opt/hm/resource.dat"] = GeneratedArchive();
     }
     int Start(const std::string& arguments) {
         fake.system.commandLine = "/opt/hm/hollowmere " + arguments;

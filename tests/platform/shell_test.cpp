@@ -4,6 +4,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "shell/Entry.h"
 #include "shell/SaverShell.h"
+#include "support/GeneratedArchive.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ TEST_F(EntryFixture, ConfigureStartsTheEditorFromTheInstallFolder) {
 }
 
 TEST_F(EntryFixture, RunTakesTheGuardOpensTheArchiveAndRuns) {
+    fake.system.files["/opt/hm/resource.dat"] = GeneratedArchive();
     EXPECT_EQ(Start("/s"), 0);
     EXPECT_EQ(fake.log.Matching("CreateInstanceGuard"), std::vector<std::string>{"CreateInstanceGuard Mutex_Vasksaver"});
     EXPECT_EQ(fake.log.Matching("MapFile"), std::vector<std::string>{"MapFile /opt/hm/resource.dat"});
