@@ -47,5 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (const std::string& p : fixed) Look(archive, p.c_str(), begin, viewSize, open);
     Look(archive, path.c_str(), begin, viewSize, open);
+    // Closed, the bytes are gone: every lookup must fail without touching them.
+    archive.Close();
+    Look(archive, path.c_str(), begin, viewSize, false);
     return 0;
 }

@@ -46,6 +46,12 @@ bool CResourceArchive::OpenView(std::unique_ptr<MappedFile> file) {
     return true;
 }
 
+void CResourceArchive::Close() {
+    cursors.clear();
+    view.reset();
+    retiredViews.clear();
+}
+
 std::uint32_t CResourceArchive::PayloadSize() const {
     const ChunkCursor& current = cursors.back();
     return static_cast<std::uint32_t>(current.end - current.payload);

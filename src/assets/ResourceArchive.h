@@ -1,7 +1,9 @@
 #pragma once
 // The packed asset file resource.dat: a tree of tagged chunks (folders, files,
-// names, file data) mapped read-only as a whole. Lookups by path return a
-// pointer into the mapping and a byte count; nothing is copied.
+// names, file data) held read-only as a whole: a copy read when the archive
+// opens, so that the file changing on disk afterwards cannot reach the bytes.
+// Lookups by path return a pointer into that copy and a byte count; nothing
+// more is copied.
 //
 // Chunk: identifier (u16 LE), length (u32 LE, header included), payload.
 // Folder (1): a name chunk, then folders and files. File (2): a name chunk and
@@ -27,16 +29,23 @@ public:
     CResourceArchive(const CResourceArchive&) = delete;
     CResourceArchive& operator=(const CResourceArchive&) = delete;
 
-    // Maps the file (creating it empty when missing) and positions on the
-    // root chunk. False when it cannot be mapped or holds no root chunk.
+    // Takes the file's bytes through System::MapFile (creating the file empty
+    // when missing) and positions on the root chunk. False when it cannot be
+    // read or holds no root chunk.
     bool Open(System& system, const char* path);
-    // Adopts an already mapped view; the same checks as Open.
+    // Adopts bytes already in memory; the same checks as Open.
     bool OpenView(std::unique_ptr<MappedFile> file);
     bool IsOpen() const { return !cursors.empty(); }
+    // Frees the bytes of this and every earlier open. Every pointer FindEntry
+    // handed out is invalid afterwards, so only the owner of the run calls
+    // it, once every asset has been decoded (decoders copy what they keep);
+    // lookups then fail as on an archive never opened, and it may be opened
+    // again.
+    void Close();
 
     // name: an archive path such as "Scene01/bg.jpg" ('/' or '\' separate
-    // folders, A-Z match a-z). On success the bytes stay valid for the life of
-    // the archive. On failure the outputs are left as they were.
+    // folders, A-Z match a-z). On success the bytes stay valid until Close
+    // or the archive's end. On failure the outputs are left as they were.
     bool FindEntry(const char* name, const std::uint8_t** bytes, std::uint32_t* size);
 
     // The one archive of the program.

@@ -10,7 +10,8 @@
 
 #include "platform/Messages.h"
 
-// A read-only view of a whole file; the bytes stay valid while it lives.
+// A whole file's bytes, read-only, as they were when it was taken; they stay
+// valid while it lives, whatever happens to the file meanwhile.
 class MappedFile {
 public:
     virtual ~MappedFile() = default;
@@ -92,8 +93,9 @@ public:
     // SIGQUIT); a sleep in progress ends early then.
     virtual bool StopRequested() = 0;
 
-    // Opens the file for reading, creating it empty when missing, and maps the
-    // whole of it. Returns null when the file cannot be opened or mapped (an
-    // empty file cannot be mapped).
+    // Opens the file for reading, creating it empty when missing, and takes the
+    // whole of it into memory (a copy, not a mapping of the file, so a file cut
+    // short or rewritten later cannot fault its reader). Returns null when the
+    // file cannot be opened or read whole, or is empty.
     virtual std::unique_ptr<MappedFile> MapFile(const std::string& path) = 0;
 };

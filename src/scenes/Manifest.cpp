@@ -2,6 +2,7 @@
 // once, while the splash picture is on the screen.
 #include "scenes/Manifest.h"
 
+#include "assets/ResourceArchive.h"
 #include "scenes/SaverApp.h"
 
 const std::vector<TextureEntry>& SceneTextures(std::int32_t sceneIndex) {
@@ -164,6 +165,9 @@ HRESULT CSaverApp::InitDeviceObjects() {
     if (sceneIndex == 3 && boilerMesh) SetUpFire();
     for (const TextureEntry& entry : CommonTextures())
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
+    // Everything is decoded and nothing reads the archive again (surfaces
+    // are restored from their own pixels): its copy of the file can go.
+    CResourceArchive::Instance().Close();
 
     SetupCamera();
     Log("");

@@ -244,7 +244,6 @@ TEST(FireSetUp, TheCauldronMeshBecomesTheColliderAndOneEmitterBurnsBelowIt) {
 }
 
 TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
-    ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
     struct Case {
         const char* name;
         int fileScene;
@@ -252,6 +251,8 @@ TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
     };
     for (const Case& c : {Case{"witch's house", 3, true}, Case{"graveyard", 2, false}}) {
         SCOPED_TRACE(c.name);
+        // Each run lets the archive go once its assets are loaded.
+        ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
         SaverRun run("hm-fire-test", c.fileScene);
         CSaverApp& app = *run.app;
         FakePlatform& fake = run.fake;

@@ -40,7 +40,6 @@ struct ManifestCase {
 };
 
 TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
-    ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
     const ManifestCase cases[] = {
         {"graveyard: 11 + 7 + splash, sounds 1-18", 2, 1, 1, 19, "01_bg", 18, false},
         {"crypt: 15 + 7 + splash, sounds 1-16, 18-22", 1, 1, 2, 23, "02_bg", 21, false},
@@ -49,6 +48,8 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
     };
     for (const ManifestCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each run lets the archive go once its assets are loaded.
+        ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
         SaverRun run("hm-manifest-test", c.fileScene, c.sound);
         CSaverApp& app = *run.app;
         FakePlatform& fake = run.fake;
@@ -71,6 +72,7 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
         // The splash went to the middle of the screen, and stayed there three seconds.
         EXPECT_EQ(fake.log.Count("Blt primary"), 1);
         EXPECT_EQ(fake.log.Count("Sleep 3000"), 1);
+        EXPECT_FALSE(CResourceArchive::Instance().IsOpen()) << "the archive's copy of the file outlived the loading";
         EXPECT_LT(logs.IndexOf("-- Loading Sounds"), logs.IndexOf("-- Loading Textures----------------"));
         EXPECT_EQ(logs.lines[logs.IndexOf("Surface type selected:") + 1], "X8R8G8B8");
     }

@@ -4,17 +4,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "assets/ArchiveWriter.h"
 #include "assets/ResourceArchive.h"
+#include "graphics/MeshObject.h"
 #include "platform/fake/CallLog.h"
 #include "platform/fake/FakeSystem.h"
 #include "platform/sdl/PosixFile.h"
+#include "platform/sdl/PosixSystem.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -264,6 +270,30 @@ TEST(ResourceArchive, ReopeningKeepsEarlierBytesAlive) {
     EXPECT_FALSE(secondGone);
 }
 
+TEST(ResourceArchive, CloseFreesTheBytesOfEveryOpenAndFindsNothingAfter) {
+    CResourceArchive archive;
+    bool firstGone = false;
+    bool secondGone = false;
+    ASSERT_TRUE(archive.OpenView(std::make_unique<MemoryFile>(Root({File("a", "FIRST")}), &firstGone)));
+    ASSERT_TRUE(archive.OpenView(std::make_unique<MemoryFile>(Root({File("a", "SECOND")}), &secondGone)));
+    archive.Close();
+    EXPECT_TRUE(firstGone);
+    EXPECT_TRUE(secondGone);
+    EXPECT_FALSE(archive.IsOpen());
+
+    static const std::uint8_t sentinel = 0;
+    const std::uint8_t* bytes = &sentinel;
+    std::uint32_t size = 7;
+    EXPECT_FALSE(archive.FindEntry("a", &bytes, &size));
+    EXPECT_EQ(bytes, &sentinel);
+    EXPECT_EQ(size, 7u);
+
+    archive.Close();  // closing a closed archive changes nothing
+    ASSERT_TRUE(archive.OpenView(std::make_unique<MemoryFile>(Root({File("a", "THIRD")}))));
+    ASSERT_TRUE(archive.FindEntry("a", &bytes, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "THIRD");
+}
+
 TEST(ResourceArchive, OpensThroughTheSystem) {
     CallLog log;
     FakeSystem system(log);
@@ -436,5 +466,99 @@ TEST(PosixFile, WrittenArchiveOpensFromDisk) {
     std::uint32_t size = 0;
     ASSERT_TRUE(archive.FindEntry("scene01\\BG.JPG", &bytes, &size));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "painted night");
+}
+
+// What users do to an installed archive while the program runs: "cp new.dat
+// resource.dat" cuts the file and writes it again in place, "truncate" cuts
+// it, a package upgrade removes it. None of it may reach the bytes the open
+// archive hands out, nor fault their reader.
+TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
+    const std::string mesh =
+        "xof 0302txt 0032\n"
+        "Mesh quad { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;; }\n";
+    // Larger than a few pages, so a cut falls in the middle of an entry.
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.AddFile("splash.jpg", Text("SPLASH")));
+    ASSERT_TRUE(writer.AddFile("Scene01/big.dds", Text(big)));
+    ASSERT_TRUE(writer.AddFile("scene02/boiler.x", Text(mesh)));
+    const Bytes built = writer.Build();
+
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+    } cases[] = {
+        {"cut to nothing", [](const fs::path& p) { fs::resize_file(p, 0); }},
+        {"cut in the middle", [&](const fs::path& p) { fs::resize_file(p, built.size() / 2); }},
+        {"cut to one byte short", [&](const fs::path& p) { fs::resize_file(p, built.size() - 1); }},
+        {"rewritten in place with other bytes",
+         [&](const fs::path& p) {
+             std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
+             file.write(std::string(built.size(), 'X').data(), static_cast<std::streamsize>(built.size()));
+         }},
+        {"cut, then a longer file written in its place",
+         [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << std::string(built.size() * 2, 'Y'); }},
+        {"removed", [](const fs::path& p) { fs::remove(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path path = folder.path / "resource.dat";
+        std::string error;
+        ASSERT_TRUE(WriteArchiveFile(path, built, &error)) << error;
+        char program[] = "hollowmere";
+        char* argv[] = {program, nullptr};
+        PosixSystem system(1, argv, folder.path.string());
+        CResourceArchive archive;
+        ASSERT_TRUE(archive.Open(system, path.c_str()));
+        // One entry looked up before the change, the rest after it.
+        const std::uint8_t* splash = nullptr;
+        std::uint32_t splashSize = 0;
+        ASSERT_TRUE(archive.FindEntry("splash.jpg", &splash, &splashSize));
+
+        c.change(path);
+
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(splash), splashSize), "SPLASH");
+        const std::uint8_t* bytes = nullptr;
+        std::uint32_t size = 0;
+        ASSERT_TRUE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
+        EXPECT_TRUE(size == big.size() && std::memcmp(bytes, big.data(), size) == 0) << "the entry's bytes changed";
+        ASSERT_TRUE(archive.FindEntry("Scene02/boiler.x", &bytes, &size));
+        CMeshObject loaded;
+        ASSERT_EQ(loaded.Load(bytes, size), S_OK);
+        D3DVERTEX* vertices = nullptr;
+        std::uint16_t* indices = nullptr;
+        std::uint32_t vertexCount = 0, indexCount = 0;
+        ASSERT_EQ(loaded.GetMeshGeometry(nullptr, &vertices, &vertexCount, &indices, &indexCount), S_OK);
+        EXPECT_EQ(vertexCount, 4u);
+        EXPECT_EQ(indexCount, 6u);
+    }
+}
+
+// Files that are no archive to read whole: nothing, with the reason, and at
+// once (a FIFO would otherwise wait for a writer).
+TEST(PosixFile, RefusesWhatCannotBeReadWholeAndSaysWhy) {
+    TempFolder folder;
+    std::ofstream(folder.path / "empty.dat");
+    fs::create_directory(folder.path / "folder.dat");
+    ASSERT_EQ(mkfifo((folder.path / "fifo.dat").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {"empty file", folder.path / "empty.dat", "is empty"},
+        {"folder", folder.path / "folder.dat", "cannot be opened: Is a directory"},
+        {"FIFO", folder.path / "fifo.dat", "is not a regular file"},
+        {"in a folder that does not exist", folder.path / "none" / "resource.dat",
+         "cannot be opened: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(MapFileReadOnly(c.path.string(), &error), nullptr);
+        EXPECT_EQ(error, c.reason);
+    }
 }
 }  // namespace

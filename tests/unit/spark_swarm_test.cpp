@@ -205,7 +205,6 @@ TEST(SparkSwarm, DrawSendsOneGreyQuadPerSparkAndTouchesNoState) {
 }
 
 TEST(SparkSwarm, TheGraveyardAndTheCryptGetTheirOwnSwarms) {
-    ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
     struct Case {
         const char* name;
         int fileScene;  // the settings file's numbering
@@ -219,6 +218,8 @@ TEST(SparkSwarm, TheGraveyardAndTheCryptGetTheirOwnSwarms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each run lets the archive go once its assets are loaded.
+        ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
         SaverRun run("hm-spark-swarm-test", c.fileScene);
         run.Run();
         const CSaverApp& app = *run.app;

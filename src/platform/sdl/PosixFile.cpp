@@ -7,15 +7,16 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
-class PosixMappedFile : public MappedFile {
+class ReadFileCopy : public MappedFile {
 public:
-    PosixMappedFile(void* address, std::size_t size) : address(address), size(size) {}
-    ~PosixMappedFile() override { munmap(address, size); }
-    PosixMappedFile(const PosixMappedFile&) = delete;
-    PosixMappedFile& operator=(const PosixMappedFile&) = delete;
+    ReadFileCopy(void* address, std::size_t size) : address(address), size(size) {}
+    ~ReadFileCopy() override { munmap(address, size); }
+    ReadFileCopy(const ReadFileCopy&) = delete;
+    ReadFileCopy& operator=(const ReadFileCopy&) = delete;
 
     const std::uint8_t* Data() const override { return static_cast<const std::uint8_t*>(address); }
     std::size_t Size() const override { return size; }
@@ -25,29 +26,93 @@ private:
     std::size_t size;
 };
 
+// Without blocking: opening a FIFO for reading would otherwise wait for a
+// writer that never comes. A regular file's reads do not heed the flag.
 int OpenForReading(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // Creating is not allowed here, but an existing file can still be read.
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
     return fd;
 }
-}  // namespace
 
-std::unique_ptr<MappedFile> MapFileReadOnly(const std::string& path) {
-    const int fd = OpenForReading(path);
-    if (fd < 0) return nullptr;
+bool Fail(std::string* error, const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+}
 
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
-        close(fd);
+// The reason of the call that just failed; errno is taken before anything
+// else can touch it.
+bool FailWithErrno(std::string* error, const char* what) {
+    const int code = errno;
+    return Fail(error, std::string(what) + ": " + std::strerror(code));
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Exactly size bytes into the buffer, or false with the reason.
+bool ReadAll(int fd, std::uint8_t* buffer, std::size_t size, std::string* error) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, buffer + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return FailWithErrno(error, "cannot be read");
+        }
+        if (got == 0) return Fail(error, "shrank while it was being read");
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::unique_ptr<MappedFile> ReadOpened(int fd, std::string* error) {
+    struct stat before {};
+    if (fstat(fd, &before) != 0) {
+        FailWithErrno(error, "cannot be examined");
         return nullptr;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (!S_ISREG(before.st_mode)) {
+        Fail(error, "is not a regular file");
+        return nullptr;
+    }
+    if (before.st_size <= 0) {
+        Fail(error, "is empty");
+        return nullptr;
+    }
+    if (static_cast<std::uint64_t>(before.st_size) > std::numeric_limits<std::uint32_t>::max()) {
+        Fail(error, "is 4 GiB or larger");
+        return nullptr;
+    }
+    const auto size = static_cast<std::size_t>(before.st_size);
+    // Memory of its own rather than the heap's, so that dropping the copy
+    // gives every page back at once.
+    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) {
+        FailWithErrno(error, "does not fit in memory");
+        return nullptr;
+    }
+    auto copy = std::make_unique<ReadFileCopy>(address, size);
+    if (!ReadAll(fd, static_cast<std::uint8_t*>(address), size, error)) return nullptr;
+    struct stat after {};
+    if (fstat(fd, &after) != 0 || !SameVersion(before, after)) {
+        Fail(error, "changed while it was being read");
+        return nullptr;
+    }
+    mprotect(address, size, PROT_READ);
+    return copy;
+}
+}  // namespace
+
+std::unique_ptr<MappedFile> MapFileReadOnly(const std::string& path, std::string* error) {
+    const int fd = OpenForReading(path);
+    if (fd < 0) {
+        FailWithErrno(error, "cannot be opened");
+        return nullptr;
+    }
+    std::unique_ptr<MappedFile> copy = ReadOpened(fd, error);
     close(fd);
-    if (address == MAP_FAILED) return nullptr;
-    return std::make_unique<PosixMappedFile>(address, size);
+    return copy;
 }
