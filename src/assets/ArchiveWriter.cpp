@@ -1,7 +1,9 @@
 #include "assets/ArchiveWriter.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -191,14 +193,28 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
 namespace {
 namespace fs = std::filesystem;
 
+// The reason of the call that just failed, read before anything else can
+// change errno.
+std::string LastReason() {
+    const int code = errno;
+    return std::strerror(code);
+}
+
 bool ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>* bytes, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.bad()) return true;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        SetError(error, "cannot read " + path.string() + ": " + LastReason());
+        return false;
     }
-    SetError(error, "cannot read " + path.string());
-    return false;
+    bytes->clear();
+    std::uint8_t block[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes->insert(bytes->end(), block, block + got);
+    const bool failed = std::ferror(in) != 0;
+    const std::string reason = failed ? LastReason() : std::string();
+    std::fclose(in);
+    if (failed) SetError(error, "cannot read " + path.string() + ": " + reason);
+    return !failed;
 }
 
 bool PackFolder(const fs::path& folder, const std::string& prefix, ArchiveWriter* writer, std::string* error) {
@@ -274,22 +290,26 @@ bool PackDirectory(const std::filesystem::path& folder, ArchiveWriter* writer, s
 bool WriteArchiveFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
     fs::path partial = path;
     partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            SetError(error, "cannot write " + partial.string());
-            return false;
-        }
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
+    if (out == nullptr) {
+        SetError(error, "cannot write " + partial.string() + ": " + LastReason());
+        return false;
     }
-    std::error_code ec;
-    fs::rename(partial, path, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        SetError(error, "cannot replace " + path.string() + ": " + ec.message());
+    // Each step's reason is taken at that step: the clean-up after it would
+    // overwrite errno (and report "Success").
+    std::string reason;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) reason = LastReason();
+    if (std::fflush(out) != 0 && reason.empty()) reason = LastReason();
+    if (std::fclose(out) != 0 && reason.empty()) reason = LastReason();
+    if (!reason.empty()) {
+        std::remove(partial.c_str());
+        SetError(error, "cannot write " + partial.string() + ": " + reason);
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        reason = LastReason();
+        std::remove(partial.c_str());
+        SetError(error, "cannot replace " + path.string() + ": " + reason);
         return false;
     }
     return true;

@@ -54,6 +54,7 @@ private:
 // files are followed; links to folders, devices, pipes and sockets are refused.
 bool PackDirectory(const std::filesystem::path& folder, ArchiveWriter* writer, std::string* error);
 
-// Writes beside the target and renames over it, so a program that has the old
-// archive mapped keeps reading whole, unchanged bytes.
+// Writes beside the target and renames over it, so the target is never seen
+// half written. False, with the failing step and its reason in *error, leaves
+// the target as it was and removes the file beside it.
 bool WriteArchiveFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error);

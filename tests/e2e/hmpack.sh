@@ -85,5 +85,45 @@ deterministic() {
 }
 check "packing twice gives the same bytes" deterministic
 
+# Damaged archives and unwritable outputs: the status and one message that
+# names the real trouble (never a clean exit with a short list, never the
+# "Success" of a clean-up call).
+head -c 5000 /dev/urandom >"$work/random.dat"
+full=$(stat -c %s "$work/resource.dat")
+head -c $((full - 3)) "$work/resource.dat" >"$work/cut.dat"
+cp "$work/resource.dat" "$work/tail.dat"
+printf 'junk' >>"$work/tail.dat"
+mkdir -p "$work/outdir"
+says_only() {  # says_only STATUS PATTERN COMMAND...: the status and a message matching PATTERN, no "Success"
+    local status=$1 pattern=$2
+    shift 2
+    status_is "$status" "$@" || return 1
+    if ! grep -q -- "$pattern" "$work/err" || grep -q 'Success' "$work/err"; then
+        echo "  stderr: $(cat "$work/err")" >&2
+        return 1
+    fi
+}
+while IFS='|' read -r name status pattern args; do
+    eval "set -- $args"
+    check "$name" says_only "$status" "$pattern" "$hmpack" "$@"
+done <<CASES
+list of random bytes says the archive is damaged|2|damaged archive|list "$work/random.dat"
+list of a cut archive says it is damaged|2|damaged archive: the root chunk claims $full bytes but the file has $((full - 3))|list "$work/cut.dat"
+list of an archive with bytes after its end says so|2|damaged archive: 4 bytes after the root chunk|list "$work/tail.dat"
+pack over a folder gives the reason|1|cannot replace $work/outdir: Is a directory|pack "$tree" "$work/outdir"
+pack over the packed folder itself gives the reason|1|Is a directory|pack "$tree" "$tree"
+pack into a missing folder gives the reason|1|No such file or directory|pack "$tree" "$work/none/out.dat"
+CASES
+check "a refused pack leaves no partial file" test ! -e "$work/outdir.partial" -a ! -e "$tree.partial"
+check "a refused pack leaves the folder as it was" test -d "$work/outdir" -a -f "$tree/Splash.JPG"
+cut_list_is_partial() {  # what a lookup reaches is still listed, before the damage is reported
+    "$hmpack" list "$work/cut.dat" 2>/dev/null | grep -q '^scene01/bg.jpg 5000$'
+}
+check "list of a cut archive still shows the entries wholly present" cut_list_is_partial
+clean_list() {
+    status_is 0 "$hmpack" list "$work/resource.dat" && [ ! -s "$work/err" ]
+}
+check "list of a whole archive says nothing on stderr" clean_list
+
 echo "hmpack: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

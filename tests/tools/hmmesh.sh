@@ -67,6 +67,25 @@ expect "missing file" 1 /dev/null "$hmmesh" "$work/missing.x"
 [ ! -e "$work/missing.x" ] || fail "a missing file was created"
 expect "missing entry" 1 /dev/null "$hmmesh" "$work/resource.dat" "Scene02/none.x"
 expect "not an archive" 1 /dev/null "$hmmesh" "$work/junk.x" "a.x"
+# The loader leaves out a frame or mesh it cannot read and still succeeds;
+# the tool must not print the rest as if the file were whole.
+long=$(printf 'n%.0s' $(seq 1 80))
+while IFS='|' read -r name named body; do
+    printf 'xof 0303txt 0032\n%s\nMesh Tri { 3; 0;0;0;, 2;0;0;, 0;-1;4;; 1; 3;0,1,2;; }\n' "$body" >"$work/dropped.x"
+    expect "$name" 1 /dev/null "$hmmesh" "$work/dropped.x"
+    grep -q -- "$named" "$work/err" || fail "$name: the message does not name $named: $(cat "$work/err")"
+done <<CASES
+a vertex count of 2147483647|mesh "Huge"|Mesh Huge { 2147483647; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+the same inside a frame|mesh "Deep"|Frame A { Frame B { Mesh Deep { 2147483647; 0;0;0;; 0;; } } }
+more vertices than the file holds|mesh "Short"|Mesh Short { 5; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+a mesh name longer than the loader keeps|mesh "$long"|Mesh $long { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+a frame name longer than the loader keeps|frame "$long"|Frame $long { }
+CASES
+mkdir -p "$work/droppack"
+cp "$work/dropped.x" "$work/droppack/dropped.x"
+"$hmpack" pack "$work/droppack" "$work/dropped.dat" || fail "packing the dropped fixture"
+expect "a left-out node in an archive entry" 1 /dev/null "$hmmesh" "$work/dropped.dat" dropped.x
+
 "$hmmesh" >/dev/null 2>&1
 [ $? -eq 64 ] || fail "no arguments: usage status"
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The snapshot tool as a user runs it: refused command lines, a missing
-# archive, an unwritable output and one real picture in a 16-bit mode.
-# Usage: snapshot.sh SNAPSHOT (under an X server: xvfb-run).
+# archive, an archive without an asset, an unwritable output and one real
+# picture in a 16-bit mode.
+# Usage: snapshot.sh SNAPSHOT HMPACK (under an X server: xvfb-run).
 set -u
 snapshot=$1
+hmpack=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -44,6 +46,22 @@ run --scene 1 --time 0 --resources "$work/none.dat" -o "$work/bad.png"
 check "missing archive: exit 1" test "$code" -eq 1
 check "missing archive: named" says "none.dat"
 check "missing archive: not created" test ! -e "$work/none.dat"
+
+# An archive that lacks what the program loads: the failure names the entry.
+archive=$(dirname "$snapshot")/resource.dat
+while IFS='|' read -r name entries message; do
+    rm -rf "$work/pack"
+    mkdir -p "$work/pack"
+    for entry in $entries; do "$hmpack" cat "$archive" "$entry" > "$work/pack/$entry"; done
+    "$hmpack" pack "$work/pack" "$work/lacking.dat"
+    run --scene 1 --time 0 --resources "$work/lacking.dat" -o "$work/bad.png"
+    check "$name: exit 1" test "$code" -eq 1
+    check "$name: names it ($(grep "Can't" "$work/err" | head -1))" says "$message"
+    check "$name: writes no picture" test ! -e "$work/bad.png"
+done <<CASES
+no bat meshes|splash.jpg|Can't load mesh: bat_frame00.x
+no splash|bat_frame00.x bat_frame01.x bat_frame02.x|Can't load texture: splash.jpg
+CASES
 
 # (root writes anywhere, so only others can see this refused)
 if [ "$(id -u)" != 0 ]; then

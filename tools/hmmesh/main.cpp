@@ -9,7 +9,8 @@
 // A mesh without vertices shows bounds=none.
 //
 // Exit status: 0 printed; 1 the file, archive or entry is missing or does not
-// load; 64 wrong usage.
+// load, or a frame or mesh in it cannot be read and is left out of the tree
+// (which is then not printed); 64 wrong usage.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include "assets/ResourceArchive.h"
 #include "graphics/MeshObject.h"
+#include "graphics/XFileReader.h"
 #include "platform/sdl/PosixFile.h"
 
 namespace {
@@ -73,19 +75,43 @@ void PrintNode(const CXFileNode* node, int depth) {
     }
 }
 
-// Maps an existing file without creating one where none is.
-std::unique_ptr<MappedFile> MapExisting(const char* path) {
+// The first frame or mesh of the file that the loader left out (a count it
+// cannot hold, a name too long, values that run out), as "mesh NAME"; empty
+// when the tree holds them all. Kept nodes stand in file order, so the file's
+// objects are matched against them front to back.
+std::string FirstDropped(const std::vector<XFileObject>& objects, const CXFileNode* kept) {
+    for (const XFileObject& object : objects) {
+        const bool frame = object.type == "Frame";
+        if (!frame && object.type != "Mesh") continue;
+        const bool match = kept != nullptr && kept->Name() == object.name &&
+                           (frame ? kept->AsFrame() != nullptr : kept->AsMesh() != nullptr);
+        if (!match) return (frame ? "frame \"" : "mesh \"") + object.name + "\"";
+        if (frame) {
+            const std::string inside = FirstDropped(object.children, kept->AsFrame()->FirstChild());
+            if (!inside.empty()) return inside;
+        }
+        kept = kept->Next();
+    }
+    return {};
+}
+
+// Reads an existing file without creating one where none is.
+std::unique_ptr<MappedFile> ReadExisting(const char* path, std::string* why) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-    return MapFileReadOnly(path);
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        *why = "no such file";
+        return nullptr;
+    }
+    return MapFileReadOnly(path, why);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) return Usage();
-    std::unique_ptr<MappedFile> file = MapExisting(argv[1]);
+    std::string why;
+    std::unique_ptr<MappedFile> file = ReadExisting(argv[1], &why);
     if (!file) {
-        std::fprintf(stderr, "hmmesh: %s: cannot be read\n", argv[1]);
+        std::fprintf(stderr, "hmmesh: %s: cannot be read: %s\n", argv[1], why.c_str());
         return kExitFailed;
     }
     const std::uint8_t* bytes = file->Data();
@@ -107,9 +133,19 @@ int main(int argc, char** argv) {
             return kExitFailed;
         }
     }
+    const char* name = argc == 2 ? argv[1] : argv[2];
     CMeshObject mesh;
     if (FAILED(mesh.Load(bytes, size))) {
-        std::fprintf(stderr, "hmmesh: %s: not a loadable X file\n", argc == 2 ? argv[1] : argv[2]);
+        std::fprintf(stderr, "hmmesh: %s: not a loadable X file\n", name);
+        return kExitFailed;
+    }
+    // The loader leaves out what it cannot read and still succeeds; the
+    // screensaver would then draw less than the file describes.
+    std::vector<XFileObject> objects;
+    const std::string dropped =
+        ReadXFile(bytes, size, &objects) ? FirstDropped(objects, mesh.Root()->FirstChild()) : "the file";
+    if (!dropped.empty()) {
+        std::fprintf(stderr, "hmmesh: %s: %s cannot be read and is left out\n", name, dropped.c_str());
         return kExitFailed;
     }
     PrintNode(mesh.Root(), 0);

@@ -5,7 +5,8 @@
 //   hmpack cat ARCHIVE PATH    one entry's bytes to stdout
 //
 // Exit status: 0 done; 1 refused, not found or not written; 2 the archive does
-// not open; 64 wrong usage.
+// not open, or (list) is damaged: list still prints what a lookup reaches and
+// then says where the damage starts; 64 wrong usage.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -44,20 +45,25 @@ int Pack(const char* folder, const char* out) {
     return 0;
 }
 
-// Maps an existing archive without creating one where none is.
+// Reads an existing archive without creating one where none is.
 bool OpenArchive(const char* path, CResourceArchive* archive, const MappedFile** view) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         std::fprintf(stderr, "hmpack: %s: no such archive\n", path);
         return false;
     }
-    std::unique_ptr<MappedFile> file = MapFileReadOnly(path);
-    const MappedFile* mapped = file.get();
-    if (!file || !archive->OpenView(std::move(file))) {
-        std::fprintf(stderr, "hmpack: %s: not an archive\n", path);
+    std::string why;
+    std::unique_ptr<MappedFile> file = MapFileReadOnly(path, &why);
+    if (!file) {
+        std::fprintf(stderr, "hmpack: %s: %s\n", path, why.c_str());
         return false;
     }
-    *view = mapped;
+    const MappedFile* read = file.get();
+    if (!archive->OpenView(std::move(file))) {
+        std::fprintf(stderr, "hmpack: %s: not an archive (no root chunk)\n", path);
+        return false;
+    }
+    *view = read;
     return true;
 }
 
@@ -69,17 +75,44 @@ struct Chunk {
     const std::uint8_t* end;
 };
 
+// The first place where the tree stops being chunks laid back to back: a cut
+// or overwritten file. The lookup treats it as the end of its parent, so what
+// lies beyond is lost to the program too.
+struct Damage {
+    const std::uint8_t* base = nullptr;
+    std::string first;
+
+    void Note(const std::uint8_t* at, const std::string& what) { NoteWhole(what + " at offset " + std::to_string(at - base)); }
+    void NoteWhole(const std::string& what) {
+        if (first.empty()) first = what;
+    }
+};
+
 std::uint32_t ReadU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// The children of a payload in order, up to the first that is not a chunk.
-std::vector<Chunk> Children(const std::uint8_t* begin, const std::uint8_t* end) {
+// The children of a payload in order, up to the first that is not a chunk;
+// anything but an exact fit of whole chunks is noted as damage.
+std::vector<Chunk> Children(const std::uint8_t* begin, const std::uint8_t* end, Damage* damage) {
     std::vector<Chunk> children;
-    while (end - begin >= 6) {
+    while (begin < end) {
+        const auto left = static_cast<std::size_t>(end - begin);
+        if (left < 6) {
+            damage->Note(begin, std::to_string(left) + " stray bytes, too few for a chunk header,");
+            break;
+        }
         const std::uint32_t length = ReadU32(begin + 2);
-        if (length < 6 || length > static_cast<std::size_t>(end - begin)) break;
+        if (length < 6) {
+            damage->Note(begin, "a chunk of length " + std::to_string(length));
+            break;
+        }
+        if (length > left) {
+            damage->Note(begin, "a chunk of " + std::to_string(length) + " bytes with only " + std::to_string(left) +
+                                    " left in its parent");
+            break;
+        }
         children.push_back({static_cast<std::uint16_t>(begin[0] | (begin[1] << 8)), begin + 6, begin + length});
         begin += length;
     }
@@ -93,8 +126,8 @@ const Chunk* FirstChild(const std::vector<Chunk>& children, std::uint16_t identi
     return nullptr;
 }
 
-bool NameOf(const Chunk& owner, std::string* name) {
-    const std::vector<Chunk> children = Children(owner.payload, owner.end);
+bool NameOf(const Chunk& owner, std::string* name, Damage* damage) {
+    const std::vector<Chunk> children = Children(owner.payload, owner.end, damage);
     const Chunk* chunk = FirstChild(children, CResourceArchive::kNameChunk);
     if (chunk == nullptr) return false;
     const void* zero = std::memchr(chunk->payload, 0, static_cast<std::size_t>(chunk->end - chunk->payload));
@@ -104,28 +137,28 @@ bool NameOf(const Chunk& owner, std::string* name) {
 }
 
 void ListFolder(CResourceArchive& archive, const std::uint8_t* begin, const std::uint8_t* end,
-                const std::string& prefix, int depth) {
+                const std::string& prefix, int depth, Damage* damage) {
     if (depth > kMaxListDepth) {
         std::fprintf(stderr, "hmpack: warning: folders nested too deep under \"%s\" are not listed\n", prefix.c_str());
         return;
     }
-    for (const Chunk& child : Children(begin, end)) {
+    for (const Chunk& child : Children(begin, end, damage)) {
         if (child.identifier != CResourceArchive::kFolderChunk && child.identifier != CResourceArchive::kFileChunk) {
             continue;
         }
         const bool isFile = child.identifier == CResourceArchive::kFileChunk;
         std::string name;
-        if (!NameOf(child, &name)) {
+        if (!NameOf(child, &name, damage)) {
             std::fprintf(stderr, "hmpack: warning: a %s without a name under \"%s\" ends lookups there\n",
                          isFile ? "file" : "folder", prefix.c_str());
             continue;
         }
         const std::string path = prefix + name;
         if (!isFile) {
-            ListFolder(archive, child.payload, child.end, path + "/", depth + 1);
+            ListFolder(archive, child.payload, child.end, path + "/", depth + 1, damage);
             continue;
         }
-        const std::vector<Chunk> parts = Children(child.payload, child.end);
+        const std::vector<Chunk> parts = Children(child.payload, child.end, damage);
         const Chunk* data = FirstChild(parts, CResourceArchive::kDataChunk);
         const std::uint8_t* found = nullptr;
         std::uint32_t size = 0;
@@ -143,8 +176,26 @@ int List(const char* archivePath) {
     if (!OpenArchive(archivePath, &archive, &view)) return kExitNoArchive;
     const std::uint8_t* base = view->Data();
     const std::size_t rootLength = ReadU32(base + 2);
-    ListFolder(archive, base + 6, base + std::min(rootLength, view->Size()), "", 0);
-    return std::fflush(stdout) == 0 ? 0 : kExitFailed;
+    Damage damage;
+    damage.base = base;
+    // A root that claims more than the file holds is the mark of a cut file;
+    // one that ends early leaves bytes no lookup can reach.
+    if (rootLength > view->Size()) {
+        damage.NoteWhole("the root chunk claims " + std::to_string(rootLength) + " bytes but the file has " +
+                         std::to_string(view->Size()));
+    } else if (rootLength < view->Size()) {
+        damage.Note(base + rootLength, std::to_string(view->Size() - rootLength) + " bytes after the root chunk");
+    }
+    ListFolder(archive, base + 6, base + std::min(rootLength, view->Size()), "", 0, &damage);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "hmpack: cannot write to standard output\n");
+        return kExitFailed;
+    }
+    if (!damage.first.empty()) {
+        std::fprintf(stderr, "hmpack: %s: damaged archive: %s\n", archivePath, damage.first.c_str());
+        return kExitNoArchive;
+    }
+    return 0;
 }
 
 int Cat(const char* archivePath, const char* entry) {

@@ -168,12 +168,17 @@ public:
     LogCollector(const LogCollector&) = delete;
     LogCollector& operator=(const LogCollector&) = delete;
 
-    // The failure lines of the log, or its last lines when it has none.
+    // The failure lines of the log, or its last lines when it has none. A
+    // failure line that ends in ':' is followed by what it is about (a missing
+    // asset's path, on a line of its own), which goes with it.
     std::string Failures() const {
         std::string text;
-        for (const std::string& line : lines) {
-            if (line.rfind("ERROR", 0) == 0 || line.rfind("EXCEPTION", 0) == 0 || line.rfind("EXIT", 0) == 0)
-                text += "\n  " + line;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (line.rfind("ERROR", 0) != 0 && line.rfind("EXCEPTION", 0) != 0 && line.rfind("EXIT", 0) != 0)
+                continue;
+            text += "\n  " + line;
+            if (!line.empty() && line.back() == ':' && i + 1 < lines.size()) text += " " + lines[++i];
         }
         if (text.empty()) {
             const std::size_t first = lines.size() > 5 ? lines.size() - 5 : 0;
