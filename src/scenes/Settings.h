@@ -7,6 +7,7 @@
 // defaults for every user of the machine, and the user's own, which is the
 // only one ever written. Options given on the command line override both for
 // one run and are never written.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,31 @@ struct SaverSettings {
     std::int32_t optBats = 0;
 };
 
+// What is read as a settings file at all. The file holds a dozen short
+// elements; anything near these limits is damaged or hostile, and is
+// refused before the XML parser sees it (the parser descends once per
+// nesting level and compares every attribute with all those before it on the
+// same element, so depth costs stack and attributes cost time).
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+constexpr int kMaxSettingsDepth = 64;
+constexpr int kMaxSettingsAttributes = 256;
+
+// The most bats a flock has: the --bats option's and the settings dialog's
+// maximum. A larger count in the file flies this many, a negative one none.
+constexpr std::int32_t kMaxBats = 100;
+
+// What one settings text gave.
+struct SettingsText {
+    bool read = false;    // parsed, within the limits; otherwise only the defaults and overrides apply
+    std::string problem;  // why it was not read, or why the rewrite is withheld
+    std::string rewrite;  // the document to write back; empty when nothing moved (or it is withheld)
+};
+
+// The settings in one text, without touching any file: values, overrides,
+// rotation, bounds and the scene number's translation as LoadSettings does
+// them. An empty text stands for no file.
+SettingsText ReadSettingsText(const std::string& text, const SettingsOverrides& overrides, SaverSettings& settings);
+
 // $XDG_CONFIG_HOME/hollowmere/settings.xml (the variable is used only when it
 // is an absolute path, as the desktop's rules ask), else
 // $HOME/.config/hollowmere/settings.xml (again only for an absolute $HOME);
@@ -38,7 +64,9 @@ std::string UserSettingsPath(System& system);
 //
 // Only an advanced rotation is written, to the user's file alone, starting
 // from the document that was read, through System::ReplaceFile. A user file
-// that exists but cannot be read is never written: the run takes the built-in
-// defaults. Tolerated problems come back as "WARNING: ..." lines in *log.
+// that exists but cannot be read (or is over the limits above) is never
+// written: the run takes the built-in defaults. A scene number other than 0
+// to 3 keeps the default, like any other unusable value. Tolerated problems
+// come back as "WARNING: ..." lines in *log.
 void LoadSettings(System& system, const std::string& userPath, const std::string& systemPath,
                   const SettingsOverrides& overrides, SaverSettings& settings, std::vector<std::string>* log);

@@ -77,7 +77,14 @@ TEST(Settings, SceneChoiceAndRotation) {
         {"rotation from a huge last", "<index value=\"0\" last=\"2147483647\"/>", 2, "1"},
         {"fixed graveyard leaves last alone", "<index value=\"2\" last=\"3\"/>", 1, "3"},
         {"fixed crypt", "<index value=\"1\"/>", 2, nullptr},
-        {"index 5 is kept as it is", "<index value=\"5\"/>", 5, nullptr},
+        // A scene number with no scene behind it once drew nothing at all and
+        // left the splash up for the whole run: it keeps the default now.
+        {"index 5 keeps the default", "<index value=\"5\"/>", 3, nullptr},
+        {"index 4 keeps the default", "<index value=\"4\" last=\"2\"/>", 3, "2"},
+        {"index -1 keeps the default", "<index value=\"-1\"/>", 3, nullptr},
+        {"a huge index keeps the default", "<index value=\"99999999999\"/>", 3, nullptr},
+        {"an index past 32 bits that would wrap to 1 keeps the default", "<index value=\"4294967297\"/>", 3, nullptr},
+        {"rotation from a negative last", "<index value=\"0\" last=\"-7\"/>", 2, "1"},
         {"non-numeric index keeps the default", "<index value=\"abc\"/>", 3, nullptr},
         {"no index at all", "", 3, nullptr},
     };
@@ -138,6 +145,15 @@ TEST(Settings, VideoModeAndOptions) {
          "<clouds value=\"1\"/><sound value=\" 1\"/><rain value=\"-2\"/><bats value=\"12abc\"/>",
          {800, 600, 32, 3, 1, 1, -2, 12}},
         {"non-numeric options keep 0", "", "<clouds value=\"yes\"/><bats value=\"\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
+        // The flock is capped where it is read, so the program and the
+        // snapshot tool fly the same number of bats.
+        {"100 bats", "", "<bats value=\"100\"/>", {800, 600, 32, 3, 0, 0, 0, 100}},
+        {"101 bats fly 100", "", "<bats value=\"101\"/>", {800, 600, 32, 3, 0, 0, 0, 100}},
+        {"2147483647 bats fly 100", "", "<bats value=\"2147483647\"/>", {800, 600, 32, 3, 0, 0, 0, 100}},
+        {"99999999999 bats (once read as 1215752191) fly 100", "", "<bats value=\"99999999999\"/>",
+         {800, 600, 32, 3, 0, 0, 0, 100}},
+        {"a negative count flies none", "", "<bats value=\"-5\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
+        {"a count below 32 bits flies none", "", "<bats value=\"-99999999999\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +193,67 @@ TEST(Settings, BrokenOrMissingFilesKeepDefaultsAndAreNeverWritten) {
     ReadSettingsFile(missing.path, settings);
     EXPECT_EQ(settings.sceneIndex, 3);
     EXPECT_FALSE(fs::exists(missing.path));
+}
+
+// Nested elements: the root, the scene and its index, then "e" to the given depth.
+std::string NestedFile(int depth) {
+    std::string text = "<duskmoore><scene><index value=\"2\"/></scene>";
+    for (int i = 1; i < depth; ++i) text += "<e>";
+    for (int i = 1; i < depth; ++i) text += "</e>";
+    return text + "</duskmoore>";
+}
+
+// A fixed scene padded with a comment to exactly the given size.
+std::string FileOfSize(std::size_t size) {
+    const std::string head = "<duskmoore><scene><index value=\"2\"/></scene><!--", tail = "--></duskmoore>";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+std::string FileWithAttributes(int count) {
+    std::string text = "<duskmoore><scene><index value=\"2\"/></scene><extra";
+    for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"\"";
+    return text + "/></duskmoore>";
+}
+
+struct BoundsCase {
+    const char* name;
+    std::string text;
+    const char* refusal;  // what the warning says; null: the file is read
+};
+
+// Before the XML parser sees a file: one too large, nested too deep (the
+// parser descends once per level: 100,000 levels overflowed its stack) or
+// with too many attributes on one element (each is compared with all those
+// before it: minutes for a megabyte) is unparsable: defaults, a warning,
+// never written.
+TEST(Settings, FilesOverTheLimitsAreRefusedBeforeTheParser) {
+    const BoundsCase cases[] = {
+        {"100,000 levels deep", NestedFile(100000), "elements nested more than 64 deep"},
+        {"65 levels deep", NestedFile(65), "elements nested more than 64 deep"},
+        {"64 levels deep", NestedFile(64), nullptr},
+        {"a byte over a mebibyte", FileOfSize(kMaxSettingsBytes + 1), "larger than 1048576 bytes"},
+        {"a mebibyte", FileOfSize(kMaxSettingsBytes), nullptr},
+        {"257 attributes on one element", FileWithAttributes(257), "more than 256 attributes on one element"},
+        {"256 attributes", FileWithAttributes(256), nullptr},
+    };
+    for (const BoundsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile file;
+        file.Write(c.text);
+        SaverSettings settings;
+        std::vector<std::string> log;
+        ReadSettingsFile(file.path, settings, &log);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(settings.sceneIndex, 1);  // the file's graveyard
+            EXPECT_TRUE(log.empty()) << log.front();
+        } else {
+            EXPECT_EQ(settings.sceneIndex, 3);
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0], "WARNING: can't read settings " + file.path + ": " + c.refusal +
+                                  "; using the built-in settings and leaving the file as it is");
+        }
+        EXPECT_EQ(file.Read(), c.text);
+    }
 }
 
 struct PathCase {
@@ -337,6 +414,76 @@ TEST_F(TwoFiles, WhichFileIsReadAndWhereTheRotationGoes) {
             ASSERT_EQ(log.size(), 1u);
             EXPECT_EQ(log[0].rfind(c.warning + userPath + ": ", 0), 0u) << log[0];
         }
+    }
+}
+
+struct WriteCase {
+    const char* name;
+    std::string user;     // the user's file beforehand, rotating from file number 1
+    mode_t mode;          // its permissions
+    bool linked;          // the user's path is a symlink to the file kept elsewhere
+    const char* written;  // what the rewritten file holds; null: left exactly as it was
+    const char* warning;  // the one log line; null: none
+};
+
+// The rotation's write-back keeps what the file was (a link, its mode, its
+// encoding mark) and never leaves a file the next run could not read.
+TEST_F(TwoFiles, TheRotationIsWrittenBackAsTheFileWasAndOnlyWhenItReadsBack) {
+    const std::string rotating = File("<index value=\"0\" last=\"1\"/>");
+    // The writer indents every element on its own line: four bytes each
+    // become fourteen, past the size the next run would read.
+    std::string growing = "<duskmoore><scene><index value=\"0\" last=\"1\"/><extra>";
+    for (int i = 0; i < 90000; ++i) growing += "<x/>";
+    growing += "</extra></scene></duskmoore>\n";
+    // An unquoted value comes back quoted; as UTF-8 its last byte then
+    // swallows the closing quote, and the rest of the file with it.
+    const std::string unquoted =
+        "<?xml version=\"1.0\"?><duskmoore><?xml version=\xC3/><scene><index value=\"0\" last=\"1\"/></scene>"
+        "</duskmoore>";
+    const std::string notWritten = "WARNING: can't write settings " + userPath + ": the rewritten file would not read back: ";
+    const WriteCase cases[] = {
+        {"a plain file", rotating, 0644, false, "last=\"2\"", nullptr},
+        {"a symlink is written through and stays a link", rotating, 0644, true, "last=\"2\"", nullptr},
+        {"a private file stays private", rotating, 0600, false, "last=\"2\"", nullptr},
+        {"a read-only file stays read-only", rotating, 0444, false, "last=\"2\"", nullptr},
+        {"a byte-order mark stays", "\xEF\xBB\xBF" + rotating, 0644, false, "\xEF\xBB\xBF<?xml", nullptr},
+        {"a rewrite too large to read back is not written", growing, 0644, false, nullptr, "larger than 1048576 bytes"},
+        {"a rewrite that reads back otherwise is not written", unquoted, 0644, false, nullptr, "Error reading end tag."},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(root + "/config", ignored);
+        fs::remove_all(root + "/dotfiles", ignored);
+        const std::string target = c.linked ? root + "/dotfiles/settings.xml" : userPath;
+        fs::create_directories(fs::path(target).parent_path());
+        fs::create_directories(fs::path(userPath).parent_path());
+        std::ofstream(target) << c.user;
+        if (c.linked) fs::create_symlink("../../dotfiles/settings.xml", userPath);
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        const ino_t before = Inode(target);
+        settings = SaverSettings();
+        log.clear();
+
+        Load();
+
+        EXPECT_EQ(settings.sceneIndex, 1);  // file number 2, the graveyard, either way
+        EXPECT_EQ(fs::is_symlink(userPath), c.linked);
+        const std::string after = ReadText(target);
+        if (c.written != nullptr) {
+            EXPECT_NE(after.find(c.written), std::string::npos) << after;
+            EXPECT_NE(after.find("last=\"2\""), std::string::npos) << after;
+            EXPECT_TRUE(log.empty()) << log.front();
+        } else {
+            EXPECT_EQ(after, c.user);
+            EXPECT_EQ(Inode(target), before);
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].rfind(notWritten, 0), 0u) << log[0];
+            EXPECT_NE(log[0].find(c.warning), std::string::npos) << log[0];
+        }
+        struct stat info {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
     }
 }
 

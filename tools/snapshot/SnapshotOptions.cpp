@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "scenes/Settings.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -71,7 +73,7 @@ const char* SnapshotUsage() {
            "  --mode WxHxD    display mode: the picture's size, depth 16 or 32 (default 1024x768x32)\n"
            "  --clouds 0|1    clouds (default 1)\n"
            "  --rain 0|1      rain (default 0)\n"
-           "  --bats N        bats in the flock (default 10)\n"
+           "  --bats N        bats in the flock, 0 to 100 (default 10)\n"
            "  --resources F   the asset archive (default: resource.dat beside this program)\n"
            "  -o FILE.png     where the picture goes\n"
            "Run it under xvfb-run where there is no desktop. HOLLOWMERE_LOG=stderr prints the program's log.\n";
@@ -128,9 +130,11 @@ bool ParseSnapshotOptions(const std::vector<std::string>& args, SnapshotOptions*
             ok = ParseSwitch(value, &parsed.rain);
             expected = "0 or 1";
         } else if (name == "--bats") {
-            ok = ParseUnsigned(value, 1000, &number);
+            // The program flies no more than this whatever its settings say,
+            // so a picture of more would not be what a user sees.
+            ok = ParseUnsigned(value, kMaxBats, &number);
             parsed.bats = static_cast<std::int32_t>(number);
-            expected = "a whole number from 0 to 1000";
+            expected = "a whole number from 0 to 100";
         } else if (name == "--resources") {
             ok = !value.empty();
             parsed.resources = value;
