@@ -32,6 +32,9 @@ bool RunPreview(PreviewSystem& system, CResourceArchive& archive, std::int32_t w
     if (!system.GetWindowRect(parent, &rect)) return false;
 
     std::unique_ptr<CPicture> picture = CreatePicture(archive);
+    // The picture keeps its own pixels; the archive's copy of the file would
+    // only sit in memory for as long as the pane lives.
+    archive.Close();
     if (!picture) return false;
     std::unique_ptr<PreviewPane> pane =
         system.CreateChild(parent, 0, 0, rect.right - rect.left, rect.bottom - rect.top);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/ArchiveWriter.h"
+#include "assets/ResourceArchive.h"
 #include "platform/fake/FakePlatform.h"
 #include "shell/Entry.h"
 #include "support/ImageFixtures.h"
@@ -66,6 +67,7 @@ TEST_F(PreviewFixture, PaintsTheSplashStretchedOnEveryExposeUntilThePaneGoes) {
     EXPECT_FALSE(fake.preview.paneAlive);
     EXPECT_TRUE(fake.preview.messages.empty());
 
+    EXPECT_FALSE(CResourceArchive::Instance().IsOpen()) << "the archive's copy of the file outlived the decoding";
     // Decoded once: every paint hands over the very same picture.
     ASSERT_EQ(fake.preview.drawnImages.size(), 3u);
     EXPECT_EQ(fake.preview.drawnImages[1], fake.preview.drawnImages[0]);
