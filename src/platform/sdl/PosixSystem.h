@@ -16,7 +16,7 @@
 // - platform family: never the one with self-checked passwords;
 // - cursor: a show counter; whether it shows goes to the window system,
 //   which applies it once its video is up;
-// - file mapping: mmap, see PosixFile.h;
+// - file "mapping": the whole file read into memory once, see PosixFile.h;
 // - replacing a file: through its symlinks to the final target, missing
 //   folders made 0700, a mkostemp sibling written whole, fsync'ed, given the
 //   old file's mode and owner (the owner only where allowed), renamed over
