@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system services the logic relies on: clocks, priority, the
 // single-instance guard, the registry stand-in, the module path, starting a
-// program, the platform family, the cursor show counter and file mapping.
+// program, the platform family, the cursor show counter and whole files read
+// into memory.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
