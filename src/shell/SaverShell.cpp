@@ -70,18 +70,18 @@ SaverMode CSaverShell::ParseCommandLine(const char* text) {
 
 std::string GetInstallFolder(System& system) {
     std::string folder;
+    // Both paths are taken whole, however long: a path cut short names some
+    // other folder (a parent, or one that does not exist), whose archive and
+    // settings would then be used.
     if (system.ReadRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\VaskDesign\\Hollowmere", "InstallPath",
                                   &folder)) {
-        // The value was read into a 1000-byte buffer.
-        if (folder.size() > 999) folder.resize(999);
         folder = folder.c_str();
     } else {
         folder.clear();
     }
     if (!folder.empty()) return folder;
 
-    std::string path = system.GetModuleFileName();
-    if (path.size() > 255) path.resize(255);  // the module path buffer holds 256 bytes
+    const std::string path = system.GetModuleFileName();
     std::string drive;
     std::size_t start = 0;
     if (path.size() >= 2 && path[1] == ':') {

@@ -62,7 +62,24 @@ struct FolderCase {
     std::string folder;
 };
 
+// A folder of the given length (separators included), nested in parts of 50.
+std::string FolderOfLength(std::size_t length) {
+    std::string folder = "/";
+    while (folder.size() < length) {
+        const std::size_t part = std::min<std::size_t>(50, length - folder.size());
+        folder += std::string(part - 1, 'd') + "/";
+    }
+    return folder;
+}
+
 TEST(GetInstallFolder, RegistryFirstThenTheProgramsFolder) {
+    const std::string deepFolder = FolderOfLength(1200);
+    const std::string deepProgram = FolderOfLength(290) + "hollowmere";
+    const std::string deepFolderOfProgram = deepProgram.substr(0, deepProgram.rfind('/') + 1);
+    const std::string deeperFolder = FolderOfLength(5000);
+    const std::string deeperProgram = deeperFolder + "hollowmere";
+    const std::string edgeFolder = FolderOfLength(255);
+    const std::string edgeProgram = edgeFolder + "hollowmere";
     const FolderCase cases[] = {
         {"registry value as stored", "/usr/share/hollowmere/", "/usr/bin/hollowmere", "/usr/share/hollowmere/"},
         {"empty registry value falls back", "", "/opt/hm/hollowmere", "/opt/hm/"},
@@ -70,15 +87,20 @@ TEST(GetInstallFolder, RegistryFirstThenTheProgramsFolder) {
         {"drive and directory", nullptr, "C:\\WINDOWS\\saver.scr", "C:\\WINDOWS\\"},
         {"mixed separators", nullptr, "C:\\a/b\\saver.scr", "C:\\a/b\\"},
         {"bare program name", nullptr, "saver.scr", ""},
-        {"module path cut at 255 bytes", nullptr, nullptr, "/" + std::string(253, 'd') + "/"},
+        // Once cut at 255 bytes: the program then found its parent folder's
+        // archive and settings, or none at all.
+        {"a program 300 bytes deep", nullptr, deepProgram.c_str(), deepFolderOfProgram},
+        {"a program 5000 bytes deep", nullptr, deeperProgram.c_str(), deeperFolder},
+        {"a program whose folder ends at byte 255", nullptr, edgeProgram.c_str(), edgeFolder},
+        {"a registry value past 999 bytes", deepFolder.c_str(), "/usr/bin/hollowmere", deepFolder},
+        {"a registry value past 4096 bytes", deeperFolder.c_str(), "/usr/bin/hollowmere", deeperFolder},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform fake;
         if (c.registryValue != nullptr)
             fake.system.registryStrings["HKLM\\SOFTWARE\\VaskDesign\\Hollowmere\\InstallPath"] = c.registryValue;
-        fake.system.moduleFileName =
-            c.modulePath != nullptr ? c.modulePath : "/" + std::string(253, 'd') + "/" + std::string(40, 'f');
+        fake.system.moduleFileName = c.modulePath;
         EXPECT_EQ(GetInstallFolder(fake.system), c.folder);
     }
 }
