@@ -79,7 +79,7 @@ TEST(GlApplication, ARefusedModeEndsInitAndDeleteDeviceStillCleansUp) {
     ASSERT_EQ(m.app.directDraw->QueryDisplay4(&m.app.directDraw4), S_OK);
     m.app.width = 320;
     m.app.height = 240;
-    m.app.colorDepth = 24;
+    m.app.colorDepth = 8;  // 24 is taken as 32 now; 8 has no back buffer format
     EXPECT_EQ(m.app.InitDevice(), DDERR_INVALIDMODE);
     ASSERT_FALSE(m.app.lines.empty());
     EXPECT_EQ(m.app.lines[1], "ERROR: can't set display mode");
