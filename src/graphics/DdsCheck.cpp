@@ -154,3 +154,24 @@ std::uint64_t DdsClaimedDataSize(const void* bytes, std::size_t size) {
     if (b == nullptr || !HasMagic(b, size)) return 0;
     return ClaimedData(b, size);
 }
+
+bool DdsClaimedSize(const void* bytes, std::size_t size, std::uint32_t* width, std::uint32_t* height,
+                    std::uint64_t* pixels) {
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    if (b == nullptr || !HasMagic(b, size) || size < kDdsHeaderSize) return false;
+    *height = Field(b, 12);
+    *width = Field(b, 16);
+    const std::uint32_t depth = Field(b, 24);
+    const std::uint32_t caps = Field(b, 108);
+    const std::uint32_t caps2 = Field(b, 112);
+    std::uint64_t count = std::uint64_t{*width} * *height;
+    if ((caps & kCapsComplex) && (caps2 & kCaps2Cubemap)) {
+        std::uint32_t faces = 0;
+        for (std::uint32_t bits = caps2 & kCaps2AllFaces; bits != 0; bits &= bits - 1) ++faces;
+        count *= faces;
+    } else if ((caps2 & kCaps2Volume) && depth > 1) {
+        count *= depth;
+    }
+    *pixels = count;
+    return true;
+}

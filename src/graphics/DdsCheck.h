@@ -26,3 +26,9 @@ DdsVerdict CheckDds(const void* bytes, std::size_t size);
 std::uint64_t DdsClaimedDataSize(const void* bytes, std::size_t size);
 
 constexpr std::size_t kDdsHeaderSize = 128;  // magic and the 124-byte header
+
+// The size a DDS header claims: the first level's width and height, and its
+// pixels over every volume slice and cube face (mipmaps not counted). False
+// when there is no whole header behind the magic.
+bool DdsClaimedSize(const void* bytes, std::size_t size, std::uint32_t* width, std::uint32_t* height,
+                    std::uint64_t* pixels);

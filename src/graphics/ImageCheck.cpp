@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxSide = 16384;
+bool WithinBudget(std::uint32_t width, std::uint32_t height, std::uint64_t pixels) {
+    return width <= kMaxPictureSide && height <= kMaxPictureSide && pixels <= kMaxPicturePixels;
+}
 
 bool IsJpeg(const std::uint8_t* b, std::size_t size) { return size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
@@ -47,10 +49,12 @@ bool JpegFrameSize(const void* bytes, std::size_t size, std::uint32_t* width, st
 bool MayDecodeImage(const void* bytes, std::size_t size) {
     const auto* b = static_cast<const std::uint8_t*>(bytes);
     if (b == nullptr) return false;
+    std::uint32_t width = 0, height = 0;
     if (IsJpeg(b, size)) {
-        std::uint32_t width = 0, height = 0;
         if (!JpegFrameSize(b, size, &width, &height)) return false;
-        return width != 0 && height != 0 && width <= kMaxSide && height <= kMaxSide;
+        return width != 0 && height != 0 && WithinBudget(width, height, std::uint64_t{width} * height);
     }
-    return CheckDds(b, size) == DdsVerdict::Sound;
+    std::uint64_t pixels = 0;
+    return CheckDds(b, size) == DdsVerdict::Sound && DdsClaimedSize(b, size, &width, &height, &pixels) &&
+           WithinBudget(width, height, pixels);
 }

@@ -385,20 +385,22 @@ TEST(TexManagerLoad, ExactSixteenBitValuesFromAnUncompressedImage) {
 
 // Files that must not be decoded.
 
-// A good JPEG whose frame header then claims 60000 x 60000 pixels.
-Bytes VastJpeg() {
+// A good JPEG whose frame header then claims the given size.
+Bytes JpegClaiming(std::uint16_t claimedWidth, std::uint16_t claimedHeight) {
     EnsureDecoder();
     Bytes file = JpegOf(16, 16, Bytes(16 * 16 * 3, 0x80));
     for (std::size_t i = 2; i + 9 < file.size(); ++i)
         if (file[i] == 0xFF && file[i + 1] == 0xC0) {
-            file[i + 5] = file[i + 7] = 0xEA;
-            file[i + 6] = file[i + 8] = 0x60;
+            file[i + 5] = std::uint8_t(claimedHeight >> 8);
+            file[i + 6] = std::uint8_t(claimedHeight);
+            file[i + 7] = std::uint8_t(claimedWidth >> 8);
+            file[i + 8] = std::uint8_t(claimedWidth);
             break;
         }
     std::uint32_t width = 0, height = 0;
     EXPECT_TRUE(JpegFrameSize(file.data(), file.size(), &width, &height));
-    EXPECT_EQ(width, 60000u);
-    EXPECT_EQ(height, 60000u);
+    EXPECT_EQ(width, claimedWidth);
+    EXPECT_EQ(height, claimedHeight);
     return file;
 }
 
@@ -426,7 +428,11 @@ TEST(TexManagerLoad, ImagesThatCannotBeDecodedRegisterNothing) {
         // The decoder would take this icon set, but the archive holds no such format.
         {"icon set", Bytes{'i', 'c', 'n', 's', 0, 0, 0, 32, 'i', 's', '3', '2', 0, 0, 0, 0, 0, 0, 0, 0,
                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"JPEG claiming a vast frame", VastJpeg()},
+        {"JPEG claiming a vast frame", JpegClaiming(60000, 60000)},
+        // Over the pixel budget: such a file once cost 3 GB and 11 s to decode.
+        {"JPEG claiming 16384 x 16384", JpegClaiming(16384, 16384)},
+        {"JPEG claiming 4097 x 16", JpegClaiming(4097, 16)},
+        {"sound DDS 4100 wide", DdsFile(DxtHeader("DXT1", 4100, 4, 8), Bytes(1025 * 8, 0))},
         {"truncated JPEG header", Bytes{0xFF, 0xD8, 0xFF}},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "assets/ResourceArchive.h"
 #include "graphics/DdsCheck.h"
+#include "graphics/ImageCheck.h"
 #include "graphics/MeshObject.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/PosixFile.h"
@@ -45,6 +46,8 @@ TEST_F(Resources, EveryPictureOfTheManifestDecodes) {
         if (std::string(entry.path).find(".dds") != std::string::npos) {
             EXPECT_EQ(CheckDds(bytes, size), DdsVerdict::Sound);
         }
+        // Within the pixel budget too, which the loader holds every picture to.
+        EXPECT_TRUE(MayDecodeImage(bytes, size));
         ILuint image = 0;
         ilGenImages(1, &image);
         ilBindImage(image);

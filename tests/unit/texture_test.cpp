@@ -370,7 +370,11 @@ TEST(MayDecodeImage, LetsThroughOnlyJpegsOfASaneFrameAndSoundDds) {
         {"baseline JPEG", Jpeg({app0, table, Frame(0xC0, 640, 480), scan}), true, 640, 480},
         {"progressive JPEG", Jpeg({app0, Frame(0xC2, 32, 16), scan}), true, 32, 16},
         {"fill bytes before a marker", Jpeg({{0xFF, 0xFF}, Frame(0xC0, 8, 8)}), true, 8, 8},
-        {"largest frame", Jpeg({Frame(0xC1, 16384, 16384)}), true, 16384, 16384},
+        {"the largest frame, 4096 x 4096", Jpeg({Frame(0xC1, 4096, 4096)}), true, 4096, 4096},
+        // 46 KB of JPEG claiming this once had the decoder fill 3 GB for 11 s.
+        {"a frame of 16384 x 16384", Jpeg({app0, Frame(0xC0, 16384, 16384), scan}), false, 16384, 16384},
+        {"a side of 4097", Jpeg({Frame(0xC0, 4097, 16)}), false, 4097, 16},
+        {"a height of 4097", Jpeg({Frame(0xC2, 16, 4097)}), false, 16, 4097},
         {"vast frame", Jpeg({app0, Frame(0xC0, 0xFFFF, 0xFFFF), scan}), false, 0xFFFF, 0xFFFF},
         {"one side too wide", Jpeg({Frame(0xC0, 16385, 4)}), false, 16385, 4},
         {"frame of no height", Jpeg({Frame(0xC0, 8, 0)}), false, 8, 0},
@@ -395,6 +399,47 @@ TEST(MayDecodeImage, LetsThroughOnlyJpegsOfASaneFrameAndSoundDds) {
         EXPECT_EQ(height, c.height);
     }
     EXPECT_FALSE(MayDecodeImage(nullptr, 16));
+}
+
+// Sound DDS files, refused only for what they would decode to: no side past
+// 4096, no more than 4096 x 4096 pixels over all slices and faces.
+TEST(MayDecodeImage, KeepsSoundDdsFilesWithinThePixelBudget) {
+    DdsHeader cube = DxtHeader("DXT1", 1024, 1024, 8);
+    cube.caps |= kCapsComplex;
+    cube.caps2 = kCaps2Cubemap | kCaps2AllFaces;
+    auto volume = [](std::uint32_t slices) {
+        DdsHeader h = DxtHeader("DXT1", 4096, 64, 8);
+        h.depth = slices;
+        h.caps |= kCapsComplex;
+        h.caps2 = kCaps2Volume;
+        return DdsFile(h, Dxt1Blocks(1024 * 16 * static_cast<int>(slices)));
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint64_t pixels;
+        bool decode;
+    } cases[] = {
+        {"4096 wide", DdsFile(DxtHeader("DXT1", 4096, 4, 8), Dxt1Blocks(1024)), 4096 * 4, true},
+        {"4100 wide", DdsFile(DxtHeader("DXT1", 4100, 4, 8), Dxt1Blocks(1025)), 4100 * 4, false},
+        {"4100 high", DdsFile(DxtHeader("DXT1", 4, 4100, 8), Dxt1Blocks(1025)), 4 * 4100, false},
+        {"six faces of 1024 x 1024", DdsFile(cube, Dxt1Blocks(6 * 256 * 256)), 6u * 1024 * 1024, true},
+        {"64 slices of 4096 x 64: the whole budget", volume(64), 4096u * 4096, true},
+        {"65 slices of 4096 x 64", volume(65), 4096u * 64 * 65, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CheckDds(c.file.data(), c.file.size()), DdsVerdict::Sound);
+        std::uint32_t width = 0, height = 0;
+        std::uint64_t pixels = 0;
+        ASSERT_TRUE(DdsClaimedSize(c.file.data(), c.file.size(), &width, &height, &pixels));
+        EXPECT_EQ(pixels, c.pixels);
+        EXPECT_EQ(MayDecodeImage(c.file.data(), c.file.size()), c.decode);
+    }
+    std::uint32_t width = 0, height = 0;
+    std::uint64_t pixels = 0;
+    const Bytes headerOnly = Truncated(DdsFile(DxtHeader("DXT1", 4, 4, 8), {}), 1);
+    EXPECT_FALSE(DdsClaimedSize(headerOnly.data(), headerOnly.size(), &width, &height, &pixels));
 }
 
 }  // namespace
