@@ -3,9 +3,14 @@
 // command-line overrides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -563,6 +568,45 @@ TEST_F(TwoFiles, AWriteThatFailsHalfWayLeavesTheUsersFileIntact) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run went on with a warning";
     EXPECT_EQ(ReadText(userPath), before);
     EXPECT_EQ(UserFolder(), std::vector<std::string>{"settings.xml"});
+}
+
+// A disk that is really full, where that can be had (a small tmpfs needs
+// the right to mount): the write-back fails, says so, and leaves the file.
+TEST(SettingsOnAFullDisk, TheRotationIsNotWrittenAndTheFileStays) {
+    char pattern[] = "/tmp/hm-full-disk-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    if (mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        const int error = errno;
+        rmdir(root.c_str());
+        GTEST_SKIP() << "no tmpfs to fill: " << std::strerror(error);
+    }
+    const std::string path = root + "/settings.xml";
+    const std::string before = File("<index value=\"0\" last=\"1\"/><padding text=\"" + std::string(2000, 'p') + "\"/>");
+    std::ofstream(path) << before;
+    const int filler = open((root + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    close(filler);
+
+    SaverSettings settings;
+    std::vector<std::string> log;
+    ReadSettingsFile(path, settings, &log);
+
+    EXPECT_EQ(settings.sceneIndex, 1);  // the run shows the rotation all the same
+    EXPECT_EQ(ReadText(path), before);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("WARNING: can't write settings " + path + ": ", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find("No space left on device"), std::string::npos) << log[0];
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "settings.xml"}));
+    umount2(root.c_str(), MNT_DETACH);
+    rmdir(root.c_str());
 }
 
 }  // namespace
