@@ -6,6 +6,7 @@
 #include "platform/sdl/X11Embed.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,6 +93,15 @@ bool GlRenderer::Init() {
 }
 
 GlRenderer::~GlRenderer() {
+    // The frame-cost benchmark reads the draws per picture of a whole run here.
+    const char* stats = std::getenv("HOLLOWMERE_FRAME_STATS");
+    if (stats != nullptr && stats[0] == '/') {
+        if (std::FILE* out = std::fopen(stats, "w")) {
+            std::fprintf(out, "presents %llu draws %llu\n", static_cast<unsigned long long>(presents),
+                         static_cast<unsigned long long>(drawCalls));
+            std::fclose(out);
+        }
+    }
     if (context != nullptr) {
         if (current != hidden) SDL_GL_MakeCurrent(hidden, context);
         for (auto& entry : programs) glDeleteProgram(entry.second.id);
@@ -309,7 +319,10 @@ bool GlRenderer::Present() {
     MakeCurrent();
     Flush();
     int w = 0, h = 0;
-    if (ComposeWindow(&w, &h)) SDL_GL_SwapWindow(window);
+    if (ComposeWindow(&w, &h)) {
+        SDL_GL_SwapWindow(window);
+        ++presents;
+    }
     Pace();
     return true;
 }

@@ -118,6 +118,7 @@ public:
     bool selfPacing = false;
     bool pacingEnabled = true;
     std::uint64_t drawCalls = 0;  // glDraw* issued, for benchmarks
+    std::uint64_t presents = 0;   // pictures swapped onto a window, for benchmarks
 
 private:
     struct Program {
