@@ -27,6 +27,7 @@ public:
     HRESULT UpdateTiming();
 
     HRESULT InitDevice();
+    HRESULT CreateDeviceChain();
     HRESULT RestoreDevice();
     HRESULT DeleteDevice();
     HRESULT PresentFrame();

@@ -21,10 +21,9 @@ bool SelectZBufferFormat(const PixelFormat& format, void* context) {
     return false;
 }
 
-HRESULT CApplication6::InitDevice() {
-    Log("> Device initializing...");
-    deviceReady = false;
-
+// The window, the display mode and the chain of surfaces, device and
+// viewport the scenes draw through; the test rigs build theirs with it too.
+HRESULT CApplication6::CreateDeviceChain() {
     WindowCreate create;
     create.className = "DX6APP";
     create.title = "DirectX6 Application";
@@ -127,6 +126,15 @@ HRESULT CApplication6::InitDevice() {
 
     hr = device->SetCurrentViewport(viewport.get());
     if (FAILED(hr)) return LogFailure("ERROR: can't set current viewport (D3D device)", hr);
+    return S_OK;
+}
+
+HRESULT CApplication6::InitDevice() {
+    Log("> Device initializing...");
+    deviceReady = false;
+
+    const HRESULT chain = CreateDeviceChain();
+    if (FAILED(chain)) return chain;
 
     deviceReady = true;
     Point cursor;
@@ -135,6 +143,7 @@ HRESULT CApplication6::InitDevice() {
     mouseY = cursor.y - windowTop;
     Log("> Device initializing... done");
 
+    HRESULT hr = S_OK;
     try {
         hr = InitDeviceObjects();
     } catch (...) {

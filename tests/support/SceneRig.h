@@ -31,17 +31,10 @@ public:
         app->installFolder = "/nonexistent-hollowmere-scene/";
         app->width = width;
         app->height = height;
+        // The device chain the program builds, on the fake display.
         fake.display.CreateDisplay(&app->directDraw);
-        app->directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 32);
         app->directDraw->QueryDisplay4(&app->directDraw4);
-        SurfaceDesc primary;
-        primary.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        primary.backBufferCount = 1;
-        primary.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-        app->directDraw4->CreateSurface(primary, &app->primarySurface);
-        app->primarySurface->GetAttachedSurface(DDSCAPS_BACKBUFFER, &app->backBuffer);
-        app->directDraw4->QueryDirect3D(&app->direct3D);
-        app->direct3D->CreateDevice(app->backBuffer.get(), &app->device);
+        EXPECT_EQ(app->CreateDeviceChain(), S_OK);
         app->textures.Init(app->directDraw4.get(), app->device.get());
     }
 

@@ -11,6 +11,7 @@
 #include "graphics/XFileReader.h"
 #include "platform/DisplayFormats.h"
 #include "platform/fake/FakePlatform.h"
+#include "support/FakeDevice.h"
 #include "support/XFileFixtures.h"
 
 using namespace xfixture;
@@ -44,18 +45,9 @@ Geometry GeometryOf(CMeshObject& mesh) {
     return g;
 }
 
-// The device of a fake display, ready to draw.
-struct FakeDevice {
-    FakeDevice() {
-        fake.display.CreateDisplay(&display);
-        display->QueryDisplay4(&display4);
-        display->SetDisplayMode(640, 480, 32);
-        SurfaceDesc primaryDesc;
-        primaryDesc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-        display4->CreateSurface(primaryDesc, &primary);
-        primary->GetAttachedSurface(DDSCAPS_BACKBUFFER, &backBuffer);
-        display4->QueryDirect3D(&direct3D);
-        direct3D->CreateDevice(backBuffer.get(), &device);
+// The program's device on the fake display, with a 2 x 2 texture to draw with.
+struct TexturedDevice : FakeDevice {
+    TexturedDevice() {
         SurfaceDesc textureDesc;
         textureDesc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
         textureDesc.caps = DDSCAPS_TEXTURE;
@@ -64,15 +56,7 @@ struct FakeDevice {
         display4->CreateSurface(textureDesc, &texture);
         fake.log.Clear();
     }
-    const std::vector<FakeDraw>& Draws() const { return fake.display.state.draws; }
-    const D3DMATRIX& World() const { return fake.display.state.transforms[D3DTRANSFORMSTATE_WORLD]; }
-
-    FakePlatform fake;
-    std::unique_ptr<Display> display;
-    std::unique_ptr<Display4> display4;
-    std::unique_ptr<Surface> primary, backBuffer, texture;
-    std::unique_ptr<Direct3D> direct3D;
-    std::unique_ptr<Device3D> device;
+    std::unique_ptr<Surface> texture;
 };
 
 D3DMATRIX TranslationMatrix(float x, float y, float z) {
@@ -284,7 +268,7 @@ TEST_P(MeshEncodings, FrameTransformsApplyInnermostFirstThenTheCallersWorld) {
     CMeshObject mesh;
     Load(mesh, {Frame("Outer").With(Translation(0, 5, 0)).With(inner)});
 
-    FakeDevice f;
+    TexturedDevice f;
     const D3DMATRIX world = TranslationMatrix(10, 0, 0);
     f.device->SetTransform(D3DTRANSFORMSTATE_WORLD, world);
     f.device->SetTexture(0, f.texture.get());
@@ -319,7 +303,7 @@ TEST_P(MeshEncodings, FrameTransformsApplyInnermostFirstThenTheCallersWorld) {
 TEST_P(MeshEncodings, AMeshUnderTheRootIsDrawnWithTheCallersWorldAlone) {
     CMeshObject mesh;
     Load(mesh, {Mesh("quad", kQuad, {{0, 1, 2, 3}})});
-    FakeDevice f;
+    TexturedDevice f;
     const D3DMATRIX world = TranslationMatrix(0, 0, 7);
     f.device->SetTransform(D3DTRANSFORMSTATE_WORLD, world);
     EXPECT_EQ(mesh.Render(f.device.get()), S_OK);
@@ -413,7 +397,7 @@ TEST(MeshObject, WritesIntoTheGeometryAreDrawnAndStayWithTheirObject) {
     a.vertices[1].y = 9;
     EXPECT_EQ(b.vertices[1].y, 0.0f);
 
-    FakeDevice f;
+    TexturedDevice f;
     first.Render(f.device.get());
     ASSERT_EQ(f.Draws().size(), 1u);
     EXPECT_EQ(f.Draws()[0].positions[1][1], 9.0f);
@@ -431,7 +415,7 @@ TEST(MeshObject, ASecondLoadFailsAndKeepsTheFirstTree) {
 
 TEST(MeshObject, AnEmptyObjectDrawsNothingAndHasNoGeometry) {
     CMeshObject mesh;
-    FakeDevice f;
+    TexturedDevice f;
     EXPECT_EQ(mesh.Render(f.device.get()), S_OK);
     EXPECT_TRUE(f.fake.log.calls.empty());
     EXPECT_EQ(GeometryOf(mesh).result, E_FAIL);
@@ -534,7 +518,7 @@ TEST(MeshObject, ManySiblingsLoadDrawAndGoWithoutDeepRecursion) {
         CMeshObject mesh;
         ASSERT_EQ(LoadBytes(mesh, w.out), S_OK);
         EXPECT_EQ(GeometryOf(mesh).vertexCount, 3u);
-        FakeDevice f;
+        TexturedDevice f;
         mesh.Render(f.device.get());
         EXPECT_EQ(f.Draws().size(), 1u);
     }
