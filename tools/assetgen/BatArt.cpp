@@ -70,13 +70,13 @@ Image PaintBatTexture() {
             cairo_restore(cr);
         }
     };
-    const Field membrane = Coverage(w, h, [&](cairo_t* cr) {
+    const Field membrane = CoverageField(w, h, [&](cairo_t* cr) {
         wings(cr, [](cairo_t* c) {
             BatWingPath(c);
             cairo_fill(c);
         });
     });
-    const Field bones = Coverage(w, h, [&](cairo_t* cr) {
+    const Field bones = CoverageField(w, h, [&](cairo_t* cr) {
         wings(cr, [](cairo_t* c) {
             BatBonePaths(c);
             cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
@@ -84,7 +84,7 @@ Image PaintBatTexture() {
             cairo_stroke(c);
         });
     });
-    const Field body = Coverage(w, h, [&](cairo_t* cr) {
+    const Field body = CoverageField(w, h, [&](cairo_t* cr) {
         cairo_translate(cr, w / 2.0, h / 2.0);
         cairo_scale(cr, scale, -scale);
         EllipsePath(cr, 0, 0.06, 0.068, 0.15);   // the torso
@@ -136,13 +136,13 @@ Image PaintBigBat() {
             cairo_restore(cr);
         }
     };
-    const Field membrane = Coverage(N, N, [&](cairo_t* cr) {
+    const Field membrane = CoverageField(N, N, [&](cairo_t* cr) {
         wings(cr, [](cairo_t* c) {
             BatWingPath(c);
             cairo_fill(c);
         });
     });
-    const Field bones = Coverage(N, N, [&](cairo_t* cr) {
+    const Field bones = CoverageField(N, N, [&](cairo_t* cr) {
         wings(cr, [](cairo_t* c) {
             BatBonePaths(c);
             // Stroke in pixels: the wing's transform stretches unevenly.
@@ -152,7 +152,7 @@ Image PaintBigBat() {
             cairo_stroke(c);
         });
     });
-    const Field claws = Coverage(N, N, [&](cairo_t* cr) {
+    const Field claws = CoverageField(N, N, [&](cairo_t* cr) {
         wings(cr, [](cairo_t* c) {
             cairo_move_to(c, kBatWrist.z + 0.01, kBatWrist.x + 0.03);
             cairo_line_to(c, kBatWrist.z + 0.035, kBatWrist.x + 0.085);
@@ -168,7 +168,7 @@ Image PaintBigBat() {
     const Field earInside = Both({{334, 236}, {306, 170}, {298, 126}, {324, 160}, {350, 210}});
     const Field snout = Ellipses({{384, 322, 40, 30, 0}});
     const Field mouth = Shape({{344, 326}, {384, 336}, {424, 326}, {416, 356}, {384, 374}, {352, 356}});
-    const Field fangs = Coverage(N, N, [](cairo_t* cr) {
+    const Field fangs = CoverageField(N, N, [](cairo_t* cr) {
         for (double cx : {362.0, 406.0}) {
             cairo_move_to(cr, cx - 6, 330);
             cairo_line_to(cr, cx + 6, 330);

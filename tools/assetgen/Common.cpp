@@ -54,7 +54,7 @@ Image PaintFlash() {
         branches.push_back(small);
     }
     auto strokes = [&](double widen) {
-        return Coverage(size, size, [&](cairo_t* cr) {
+        return CoverageField(size, size, [&](cairo_t* cr) {
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             for (const Branch& b : branches) {
@@ -236,7 +236,7 @@ Image PaintSplash() {
     Image scene = p.ToImage();
 
     // The title: a cold glow behind dripping, bone-pale letters.
-    const Field letters = Coverage(w, h, [](cairo_t* c) {
+    const Field letters = CoverageField(w, h, [](cairo_t* c) {
         ShiveringText(c, "Hollowmere", 320, 418, 84, 340);
         cairo_fill(c);
     });

@@ -4,8 +4,9 @@
 
 namespace cryptart {
 
-void UseCanvasSpace(Painter& painter, const Frame& frame) {
-    cairo_t* cr = painter.Context();
+void UseCanvasSpace(Painter& painter, const Frame& frame) { UseCanvasSpace(painter.Context(), frame); }
+
+void UseCanvasSpace(cairo_t* cr, const Frame& frame) {
     cairo_identity_matrix(cr);
     cairo_scale(cr, frame.Sx(), frame.Sy());
     cairo_translate(cr, -frame.left, -frame.top);
@@ -19,8 +20,8 @@ Image PaintVector(const Frame& frame, const PathFn& draw) {
 }
 
 Image Coverage(const Frame& frame, const PathFn& draw) {
-    return PaintVector(frame, [&](cairo_t* cr) {
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    return CoverageImage(frame.w, frame.h, [&](cairo_t* cr) {
+        UseCanvasSpace(cr, frame);
         draw(cr);
     });
 }

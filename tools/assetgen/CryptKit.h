@@ -7,6 +7,7 @@
 
 #include "Image.h"
 #include "Noise.h"
+#include "PaintKit.h"
 #include "Painter.h"
 
 namespace cryptart {
@@ -26,6 +27,7 @@ using PathFn = std::function<void(cairo_t*)>;
 
 // Makes the painter's user space canvas pixels for this frame.
 void UseCanvasSpace(Painter& painter, const Frame& frame);
+void UseCanvasSpace(cairo_t* cr, const Frame& frame);
 // Paints with the callback (in canvas coordinates) and returns the result.
 Image PaintVector(const Frame& frame, const PathFn& draw);
 // Coverage of whatever the callback fills or strokes, as white with alpha.

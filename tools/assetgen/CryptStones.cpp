@@ -53,14 +53,7 @@ void PaintShadow(Image& target, const Frame& f, float cx, float cy, float rx, fl
             const float dx = (f.Cx(x) - cx) / rx, dy = (f.Cy(y) - cy) / ry;
             const float d = dx * dx + dy * dy;
             if (d >= 1) continue;
-            const float a = strength * (1 - d) * (1 - d);
-            Color& p = target.At(x, y);
-            const float outA = a + p.a * (1 - a);
-            if (outA <= 0) continue;
-            p.r = (0.01f * a + p.r * p.a * (1 - a)) / outA;
-            p.g = (0.01f * a + p.g * p.a * (1 - a)) / outA;
-            p.b = (0.03f * a + p.b * p.a * (1 - a)) / outA;
-            p.a = outA;
+            Over(target.At(x, y), {0.01f, 0.01f, 0.03f, 1}, strength * (1 - d) * (1 - d));
         }
 }
 
@@ -75,12 +68,7 @@ void PaintEarth(Image& target, const Frame& f, float cx, float cy, float rx, flo
             const float a = SmoothStep(1.0f, 0.3f, d);
             const float n = 1 + 0.3f * Fbm(X * 0.15f, Y * 0.15f, 2, seed + 1);
             const Color c = Mix(Rgb(0x15172a), Rgb(0x0a0b16), Clamp01(dy * 0.5f + 0.5f));
-            Color& p = target.At(x, y);
-            const float outA = a + p.a * (1 - a);
-            p.r = (c.r * n * a + p.r * p.a * (1 - a)) / outA;
-            p.g = (c.g * n * a + p.g * p.a * (1 - a)) / outA;
-            p.b = (c.b * n * a + p.b * p.a * (1 - a)) / outA;
-            p.a = outA;
+            Over(target.At(x, y), {c.r * n, c.g * n, c.b * n, 1}, a);
         }
 }
 
@@ -382,14 +370,10 @@ Image PaintCryptBuilding() {
     Stone relief = trim;
     relief.bevel = 1.2f;
     relief.seed = 715;
-    {
-        Painter painter(f.w, f.h);
-        UseCanvasSpace(painter, f);
-        painter.SetColor({1, 1, 1, 1});
-        painter.AppendIcon("death-skull", 792, 287, 28, 30);
-        cairo_fill(painter.Context());
+    PaintStone(out, f, Coverage(f, [](cairo_t* cr) {
+        AppendIcon(cr, "death-skull", 792, 287, 28, 30);
+        cairo_fill(cr);
         // Wings either side.
-        cairo_t* cr = painter.Context();
         for (int s = -1; s <= 1; s += 2) {
             cairo_move_to(cr, 806 + s * 14, 302);
             cairo_curve_to(cr, 806 + s * 30, 290, 806 + s * 44, 296, 806 + s * 56, 304);
@@ -397,8 +381,7 @@ Image PaintCryptBuilding() {
             cairo_close_path(cr);
         }
         cairo_fill(cr);
-        PaintStone(out, f, painter.ToImage(), relief, light);
-    }
+    }), relief, light);
     // Cross on the apex and urns on the corners.
     PaintStone(out, f, [](cairo_t* cr) {
         cairo_rectangle(cr, 801, 208, 10, 56);
@@ -511,16 +494,14 @@ Image PaintGrave01() {
         cairo_rectangle(cr, 982, 602, 17, 142);
     }, post, light);
     {
-        Painter painter(f.w, f.h);
-        UseCanvasSpace(painter, f);
-        painter.SetColor({1, 1, 1, 1});
-        painter.AppendIcon("skull-crossed-bones", 894, 644, 56, 60);
-        cairo_fill(painter.Context());
         Stone relief = post;
         relief.bevel = 1.5f;
         relief.lit = 0.8f;
         relief.seed = 809;
-        PaintStone(out, f, painter.ToImage(), relief, light);
+        PaintStone(out, f, Coverage(f, [](cairo_t* cr) {
+            AppendIcon(cr, "skull-crossed-bones", 894, 644, 56, 60);
+            cairo_fill(cr);
+        }), relief, light);
     }
     // The lid: its top catches the moon.
     Stone lid = stone;

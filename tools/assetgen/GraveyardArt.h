@@ -9,6 +9,7 @@
 
 #include "Image.h"
 #include "Noise.h"
+#include "PaintKit.h"
 #include "Painter.h"
 
 namespace graveyardart {
@@ -17,16 +18,6 @@ namespace graveyardart {
 // comes from as seen in the picture (x right, y down, pointing at the moon).
 constexpr float kMoonX = 206, kMoonY = 138, kMoonRadius = 44;
 constexpr float kLightX = -0.78f, kLightY = -0.62f;
-
-// Coverage of whatever the drawing fills or strokes, in the alpha channel
-// (colour white). The drawing starts with an opaque white source.
-Image Mask(int width, int height, const std::function<void(cairo_t*)>& draw);
-
-// The same, for drawings that need the painter itself (icon silhouettes).
-Image PainterMask(int width, int height, const std::function<void(Painter&)>& draw);
-
-// Paints colour(x, y) over the picture wherever the mask covers it.
-void Lay(Image& target, const Image& mask, const std::function<Color(int, int)>& colour, float opacity = 1.0f);
 
 // How a silhouette's edge faces the moon: for each pixel, -1 (turned away)
 // to +1 (facing the light), strongest near the outline; and how deep inside
@@ -58,8 +49,11 @@ void GrowLimb(Random& random, std::vector<Limb>& out, float x, float y, float an
               int depth, const TreeStyle& style);
 void AppendLimb(cairo_t* cr, const Limb& limb);
 
-// Smooth closed or open curve through the points.
-void SmoothPath(cairo_t* cr, const std::vector<std::pair<float, float>>& points, bool closed);
+// The graveyard's outlines are float points; this keeps a braced list of
+// them from meeting the double outlines of the other scenes.
+inline void SmoothPath(cairo_t* cr, const std::vector<std::pair<float, float>>& points, bool closed) {
+    ::SmoothPath(cr, points, closed);
+}
 
 // Draws the picture scaled down from a supersampled painting.
 Image Downsampled(const Image& big, int width, int height);

@@ -156,7 +156,7 @@ struct Stone {
 };
 
 void PaintFarHills(Image& bg) {
-    const Image hills = Mask(W, H, [](cairo_t* cr) {
+    const Image hills = CoverageImage(W, H, [](cairo_t* cr) {
         cairo_move_to(cr, 0, H);
         for (int x = 0; x <= W; x += 4) cairo_line_to(cr, x, FarRidge(x));
         cairo_line_to(cr, W, H);
@@ -184,7 +184,7 @@ void PaintFarHills(Image& bg) {
         return Mix(c, Rgb(0x2c3168), 0.3f * Fbm(x * 0.01f, y * 0.01f, 3, 7809));
     });
     // The chapel's windows are lit.
-    const Image windows = Mask(W, H, [](cairo_t* cr) {
+    const Image windows = CoverageImage(W, H, [](cairo_t* cr) {
         const float ground = FarRidge(712) + 4;
         cairo_rectangle(cr, 720, ground - 15, 2.2, 4.5);
         cairo_rectangle(cr, 730, ground - 15, 2.2, 4.5);
@@ -199,7 +199,7 @@ void PaintFarHills(Image& bg) {
 }
 
 void PaintTreeLine(Image& bg) {
-    const Image woods = Mask(W, H, [](cairo_t* cr) {
+    const Image woods = CoverageImage(W, H, [](cairo_t* cr) {
         cairo_move_to(cr, 0, H);
         for (int x = 0; x <= W; x += 4) cairo_line_to(cr, x, TreeLine(x));
         cairo_line_to(cr, W, H);
@@ -242,7 +242,7 @@ void PaintCrest(Image& bg) {
         {3, 672, 516, 44, -0.07f}, {0, 128, 548, 40, 0.05f}, {0, 790, 512, 40, 0.12f},
     };
     // Shadows reach away from the moon.
-    const Image shadows = Mask(W, H, [&](cairo_t* cr) {
+    const Image shadows = CoverageImage(W, H, [&](cairo_t* cr) {
         for (const Stone& s : slopeStones) {
             cairo_save(cr);
             cairo_translate(cr, s.x + s.height * 0.45f, s.base + 3);
@@ -252,7 +252,7 @@ void PaintCrest(Image& bg) {
             cairo_fill(cr);
         }
     });
-    const Image ground = Mask(W, H, [](cairo_t* cr) {
+    const Image ground = CoverageImage(W, H, [](cairo_t* cr) {
         cairo_move_to(cr, 0, H);
         for (int x = 0; x <= W; x += 4) cairo_line_to(cr, x, Crest(x));
         cairo_line_to(cr, W, H);
@@ -276,7 +276,7 @@ void PaintCrest(Image& bg) {
 
     auto stones = [&](const std::vector<Stone>& list, float reliefRadius, const Color& dark, const Color& light,
                       const Color& rim) {
-        const Image mask = Mask(W, H, [&](cairo_t* cr) {
+        const Image mask = CoverageImage(W, H, [&](cairo_t* cr) {
             for (const Stone& s : list) AppendStone(cr, s.kind, s.x, s.base, s.height, s.tilt);
             cairo_fill(cr);
         });
@@ -294,8 +294,7 @@ void PaintCrest(Image& bg) {
 
     // A leaning dead tree on the crest at the left, and the iron fence of
     // the old plot to the right.
-    const Image dead = PainterMask(W, H, [](Painter& painter) {
-        cairo_t* cr = painter.Context();
+    const Image dead = CoverageImage(W, H, [](cairo_t* cr) {
         Random random(7814);
         TreeStyle style;
         style.gnarl = 0.2f;
@@ -305,7 +304,7 @@ void PaintCrest(Image& bg) {
         std::vector<Limb> limbs;
         GrowLimb(random, limbs, 96, 462, -1.35f, 72, 7, 5, style);
         for (const Limb& limb : limbs) AppendLimb(cr, limb);
-        for (float x = 820; x < 960; x += 34) painter.AppendIcon("spiked-fence", x, Crest(x) - 30, 36, 34);
+        for (float x = 820; x < 960; x += 34) AppendIcon(cr, "spiked-fence", x, Crest(x) - 30, 36, 34);
         cairo_fill(cr);
     });
     const Relief deadRelief = MakeRelief(dead, 2);
@@ -315,7 +314,7 @@ void PaintCrest(Image& bg) {
 
     // Grass along the bottom, where the bulbs come up.
     Random random(7815);
-    const Image grass = Mask(W, H, [&](cairo_t* cr) {
+    const Image grass = CoverageImage(W, H, [&](cairo_t* cr) {
         for (int i = 0; i < 1400; ++i) {
             const float x = random.Range(-10, 1034), ground = random.Range(676, 772);
             const float height = random.Range(8, 30) * (0.5f + 0.5f * SmoothStep(676, 760, ground));

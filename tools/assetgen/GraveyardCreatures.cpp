@@ -42,7 +42,7 @@ Image PaintApparition() {
     };
     claws(32, 90, -1);
     claws(226, 84, 1);
-    const Image shape = Mask(w, h, [&](cairo_t* cr) {
+    const Image shape = CoverageImage(w, h, [&](cairo_t* cr) {
         // Hood, peaked and drooping.
         SmoothPath(cr, {{124, 44}, {150, 62}, {166, 100}, {170, 150}, {196, 182}, {178, 260}, {168, 360},
                         {150, 430}, {132, 512}, {112, 512}, {104, 430}, {86, 360}, {78, 260}, {60, 182},
@@ -91,26 +91,26 @@ Image PaintApparition() {
             ghost.At(x, y) = c;
         }
     // Long pale claws.
-    const Image talons = Mask(w, h, [&](cairo_t* cr) {
+    const Image talons = CoverageImage(w, h, [&](cairo_t* cr) {
         for (std::size_t i = 2; i < arms.size(); ++i) AppendLimb(cr, arms[i]);
         cairo_fill(cr);
     });
     Lay(ghost, talons, [](int, int) { return Rgb(0xe8f2ff); }, 0.75f);
     // The face: a void inside the hood, two cold lights, a gaping mouth.
-    const Image face = Mask(w, h, [&](cairo_t* cr) {
+    const Image face = CoverageImage(w, h, [&](cairo_t* cr) {
         SmoothPath(cr, {{127, 82}, {146, 96}, {150, 124}, {140, 156}, {127, 164}, {114, 156}, {104, 124}, {108, 96}},
                    true);
         cairo_fill(cr);
     });
     Lay(ghost, Softened(face, 3), [](int, int) { return Rgb(0x0b0d22); }, 0.92f);
-    const Image eyes = Mask(w, h, [&](cairo_t* cr) {
+    const Image eyes = CoverageImage(w, h, [&](cairo_t* cr) {
         cairo_arc(cr, 117, 112, 4.2, 0, 2 * M_PI);
         cairo_arc(cr, 138, 112, 4.2, 0, 2 * M_PI);
         cairo_fill(cr);
     });
     Lay(ghost, Softened(eyes, 5), [](int, int) { return Rgb(0x9ff3ff); }, 0.8f);
     Lay(ghost, eyes, [](int, int) { return Rgb(0xffffff); });
-    const Image mouth = Mask(w, h, [&](cairo_t* cr) {
+    const Image mouth = CoverageImage(w, h, [&](cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, 127, 140);
         cairo_scale(cr, 7, 11);
@@ -156,7 +156,7 @@ Image PaintWalker(int frame) {
         limb({{hx, 374, 3.5f}, {hx - 10 + f * 7, 392, 2.2f}, {hx - 14 + f * 9, 404, 1}});
         limb({{hx2, 378, 3}, {hx2 - 8 + f * 6, 394, 2}, {hx2 - 11 + f * 8, 404, 1}});
     }
-    const Image body = Mask(big, bigH, [&](cairo_t* cr) {
+    const Image body = CoverageImage(big, bigH, [&](cairo_t* cr) {
         for (const Limb& part : parts) AppendLimb(cr, part);
         // Big head thrust forward, a long jaw, ears swept back.
         cairo_new_sub_path(cr);
@@ -185,14 +185,14 @@ Image PaintWalker(int frame) {
             glow.At(x, y) = {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1};
         }
     // Eyes burning in the face, and a dark grin along the jaw.
-    const Image mouth = Mask(big, bigH, [&](cairo_t* cr) {
+    const Image mouth = CoverageImage(big, bigH, [&](cairo_t* cr) {
         cairo_move_to(cr, 46 * k, (196 + kDrop) * k);
         cairo_curve_to(cr, 58 * k, (206 + kDrop) * k, 76 * k, (206 + kDrop) * k, 90 * k, (196 + kDrop) * k);
         cairo_set_line_width(cr, 4 * k);
         cairo_stroke(cr);
     });
     Lay(glow, mouth, [](int, int) { return Rgb(0x000000); }, 0.8f);
-    const Image eyes = Mask(big, bigH, [&](cairo_t* cr) {
+    const Image eyes = CoverageImage(big, bigH, [&](cairo_t* cr) {
         cairo_arc(cr, 62 * k, (168 + kDrop) * k, 7 * k, 0, 2 * M_PI);
         cairo_new_sub_path(cr);
         cairo_arc(cr, 88 * k, (164 + kDrop) * k, 8 * k, 0, 2 * M_PI);

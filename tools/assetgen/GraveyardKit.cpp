@@ -1,4 +1,4 @@
-// Painting helpers of the graveyard scene: masks, moonlit relief and the
+// Painting helpers of the graveyard scene: moonlit relief and the
 // branch grower that makes every tree of the scene.
 #include <cmath>
 
@@ -6,39 +6,6 @@
 #include "Painter.h"
 
 namespace graveyardart {
-
-Image Mask(int width, int height, const std::function<void(cairo_t*)>& draw) {
-    Painter painter(width, height);
-    cairo_t* cr = painter.Context();
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    draw(cr);
-    return painter.ToImage();
-}
-
-Image PainterMask(int width, int height, const std::function<void(Painter&)>& draw) {
-    Painter painter(width, height);
-    cairo_set_source_rgba(painter.Context(), 1, 1, 1, 1);
-    draw(painter);
-    return painter.ToImage();
-}
-
-void Lay(Image& target, const Image& mask, const std::function<Color(int, int)>& colour, float opacity) {
-    for (int y = 0; y < target.Height() && y < mask.Height(); ++y) {
-        for (int x = 0; x < target.Width() && x < mask.Width(); ++x) {
-            const float m = mask.At(x, y).a * opacity;
-            if (m <= 0) continue;
-            const Color c = colour(x, y);
-            const float sa = m * c.a;
-            Color& d = target.At(x, y);
-            const float outA = sa + d.a * (1 - sa);
-            if (outA <= 0) continue;
-            d.r = (c.r * sa + d.r * d.a * (1 - sa)) / outA;
-            d.g = (c.g * sa + d.g * d.a * (1 - sa)) / outA;
-            d.b = (c.b * sa + d.b * d.a * (1 - sa)) / outA;
-            d.a = outA;
-        }
-    }
-}
 
 Relief MakeRelief(const Image& mask, float radius) {
     const int w = mask.Width(), h = mask.Height();
@@ -140,24 +107,6 @@ void AppendLimb(cairo_t* cr, const Limb& limb) {
         cairo_line_to(cr, p.x - nx * p.w, p.y - ny * p.w);
         cairo_close_path(cr);
     }
-}
-
-void SmoothPath(cairo_t* cr, const std::vector<std::pair<float, float>>& points, bool closed) {
-    const std::size_t n = points.size();
-    if (n < 2) return;
-    auto pt = [&](long i) {
-        if (closed) return points[static_cast<std::size_t>((i % static_cast<long>(n) + n) % n)];
-        return points[static_cast<std::size_t>(std::min<long>(static_cast<long>(n) - 1, std::max<long>(0, i)))];
-    };
-    cairo_move_to(cr, points[0].first, points[0].second);
-    const long segments = closed ? static_cast<long>(n) : static_cast<long>(n) - 1;
-    for (long i = 0; i < segments; ++i) {
-        const auto p0 = pt(i - 1), p1 = pt(i), p2 = pt(i + 1), p3 = pt(i + 2);
-        cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6, p1.second + (p2.second - p0.second) / 6,
-                       p2.first - (p3.first - p1.first) / 6, p2.second - (p3.second - p1.second) / 6, p2.first,
-                       p2.second);
-    }
-    if (closed) cairo_close_path(cr);
 }
 
 Image Downsampled(const Image& big, int width, int height) { return big.Resized(width, height); }

@@ -130,13 +130,13 @@ Image PaintBulb() {
             const float halo = std::exp(-std::pow(r / 0.5f, 2.0f)) * (1 - SmoothStep(0.75f, 1.0f, r));
             bulb.At(x, y) = {0.72f, 1.0f, 0.62f, Clamp01(halo * 0.7f)};
         }
-    const Image leaves = Mask(big, big, [&](cairo_t* cr) {
+    const Image leaves = CoverageImage(big, big, [&](cairo_t* cr) {
         SmoothPath(cr, {{c, c + 40}, {c - 54, c + 24}, {c - 76, c + 52}, {c - 30, c + 58}}, true);
         SmoothPath(cr, {{c, c + 40}, {c + 50, c + 18}, {c + 80, c + 44}, {c + 34, c + 58}}, true);
         cairo_fill(cr);
     });
     Lay(bulb, leaves, [&](int, int y) { return Mix(Rgb(0x4d7a3a), Rgb(0x1d3320), (y - c - 18) / 40.0f); });
-    const Image body = Mask(big, big, [&](cairo_t* cr) {
+    const Image body = CoverageImage(big, big, [&](cairo_t* cr) {
         SmoothPath(cr, {{c, c - 62}, {c + 16, c - 30}, {c + 34, c + 6}, {c + 26, c + 38}, {c, c + 50},
                         {c - 26, c + 38}, {c - 34, c + 6}, {c - 16, c - 30}},
                    true);

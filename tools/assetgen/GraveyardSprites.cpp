@@ -47,7 +47,7 @@ Image PaintGrave() {
         cairo_restore(cr);
     };
     // The slab's thickness shows on its shadowed right side.
-    const Image side = Mask(big, big, [&](cairo_t* cr) {
+    const Image side = CoverageImage(big, big, [&](cairo_t* cr) {
         slab(cr, 7, -3);
         cairo_fill(cr);
     });
@@ -55,7 +55,7 @@ Image PaintGrave() {
         const float grain = Fbm(x * 0.03f, y * 0.03f, 3, 7401);
         return Mix(Rgb(0x1a1c2c), Rgb(0x2b2e44), 0.5f + grain);
     });
-    const Image front = Mask(big, big, [&](cairo_t* cr) {
+    const Image front = CoverageImage(big, big, [&](cairo_t* cr) {
         slab(cr, 0, 0);
         cairo_fill(cr);
     });
@@ -93,19 +93,19 @@ Image PaintGrave() {
         }
         cairo_restore(cr);
     };
-    const Image lip = Mask(big, big, [&](cairo_t* cr) {
+    const Image lip = CoverageImage(big, big, [&](cairo_t* cr) {
         engraving(cr, 0.8f, 0.8f);
         cairo_fill(cr);
     });
     Lay(grave, lip, [](int, int) { return Rgb(0x9aa3c8); }, 0.4f);
-    const Image groove = Mask(big, big, [&](cairo_t* cr) {
+    const Image groove = CoverageImage(big, big, [&](cairo_t* cr) {
         engraving(cr, 0, 0);
         cairo_fill(cr);
     });
     Lay(grave, groove, [](int, int) { return Rgb(0x1a1c30); }, 0.7f);
 
     // A crack running down from the shoulder.
-    const Image crack = Mask(big, big, [&](cairo_t* cr) {
+    const Image crack = CoverageImage(big, big, [&](cairo_t* cr) {
         cairo_scale(cr, s, s);
         cairo_set_line_width(cr, 1.1);
         cairo_move_to(cr, 134, 44);
@@ -118,7 +118,7 @@ Image PaintGrave() {
     Lay(grave, crack, [](int, int) { return Rgb(0x0d0e18); }, 0.9f);
 
     // Earth heaped at the foot, and grass in front of it.
-    const Image mound = Mask(big, big, [&](cairo_t* cr) {
+    const Image mound = CoverageImage(big, big, [&](cairo_t* cr) {
         cairo_scale(cr, s, s);
         SmoothPath(cr, {{18, 196}, {40, 176}, {80, 168}, {125, 167}, {165, 174}, {188, 196}}, false);
         cairo_close_path(cr);
@@ -129,7 +129,7 @@ Image PaintGrave() {
         return Mix(Rgb(0x2a2d40), Rgb(0x0c0d16), Clamp01((y / s - 168) / 26 + grain * 0.3f + (x / s - 60) * 0.003f));
     });
     Random random(7406);
-    const Image grass = Mask(big, big, [&](cairo_t* cr) {
+    const Image grass = CoverageImage(big, big, [&](cairo_t* cr) {
         cairo_scale(cr, s, s);
         for (int i = 0; i < 140; ++i) {
             const float x = random.Range(16, 190), arch = std::sin((x - 16) / 174 * 3.14159f);
@@ -194,15 +194,14 @@ Image PaintOldTree() {
         if (limb.front().x == 590 && limb.front().y == 188) arm = limb;
     const Knot perch = arm[arm.size() * 3 / 5];
 
-    const Image wood = PainterMask(w, h, [&](Painter& painter) {
-        cairo_t* cr = painter.Context();
+    const Image wood = CoverageImage(w, h, [&](cairo_t* cr) {
         cairo_scale(cr, sx, sy);
         for (const Limb& limb : limbs) AppendLimb(cr, limb);
         cairo_fill(cr);
         // The raven, turned towards the moon, on the arm.
         const float size = 58;
         cairo_save(cr);
-        painter.AppendIcon("raven", perch.x - size * 0.45f, perch.y - size + perch.w * 0.5f, size, size, true);
+        AppendIcon(cr, "raven", perch.x - size * 0.45f, perch.y - size + perch.w * 0.5f, size, size, true);
         cairo_fill(cr);
         cairo_restore(cr);
         // Earth mounded round the foot of the trunk.
@@ -222,7 +221,7 @@ Image PaintOldTree() {
         return c;
     });
     // A hollow in the trunk, the darkest place in the picture.
-    const Image hollow = Mask(w, h, [&](cairo_t* cr) {
+    const Image hollow = CoverageImage(w, h, [&](cairo_t* cr) {
         cairo_scale(cr, sx, sy);
         cairo_translate(cr, 652, 282);
         cairo_rotate(cr, 0.2);
@@ -233,7 +232,7 @@ Image PaintOldTree() {
     Lay(tree, hollow, [](int, int) { return Rgb(0x000002); });
     // Grass on the mound, against the sky of the fog.
     Random grassRandom(7504);
-    const Image grass = Mask(w, h, [&](cairo_t* cr) {
+    const Image grass = CoverageImage(w, h, [&](cairo_t* cr) {
         cairo_scale(cr, sx, sy);
         for (int i = 0; i < 420; ++i) {
             const float x = grassRandom.Range(420, 750);

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "PaintKit.h"
+
 Image::Image(int w, int h, Color fill) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
 
 namespace {
@@ -41,16 +43,8 @@ void Image::DrawOver(const Image& source, int ox, int oy, float opacity) {
             if (tx < 0 || tx >= width) continue;
             const Color& s = source.At(x, y);
             Color& d = At(tx, ty);
-            const float sa = s.a * opacity;
-            const float outA = sa + d.a * (1 - sa);
-            if (outA <= 0) {
-                d = {0, 0, 0, 0};
-                continue;
-            }
-            d.r = (s.r * sa + d.r * d.a * (1 - sa)) / outA;
-            d.g = (s.g * sa + d.g * d.a * (1 - sa)) / outA;
-            d.b = (s.b * sa + d.b * d.a * (1 - sa)) / outA;
-            d.a = outA;
+            // Where nothing is left, leave no colour behind either.
+            if (!Over(d, s, s.a * opacity)) d = {0, 0, 0, 0};
         }
     }
 }

@@ -144,7 +144,9 @@ void ArcTo(cairo_t* cr, double x1, double y1, double rx, double ry, double angle
 
 }  // namespace
 
-void Painter::AppendSvgPath(const std::string& data) {
+void Painter::AppendSvgPath(const std::string& data) { ::AppendSvgPath(cr, data); }
+
+void AppendSvgPath(cairo_t* cr, const std::string& data) {
     PathReader in(data);
     double x = 0, y = 0, startX = 0, startY = 0, lastCx = 0, lastCy = 0;
     char previous = 0;
@@ -245,10 +247,14 @@ void Painter::AppendSvgPath(const std::string& data) {
 }
 
 void Painter::AppendIcon(const std::string& name, double x, double y, double w, double h, bool mirror) {
+    ::AppendIcon(cr, name, x, y, w, h, mirror);
+}
+
+void AppendIcon(cairo_t* cr, const std::string& name, double x, double y, double w, double h, bool mirror) {
     cairo_save(cr);
     cairo_translate(cr, mirror ? x + w : x, y);
     cairo_scale(cr, (mirror ? -w : w) / 512.0, h / 512.0);
-    AppendSvgPath(IconPath(name));
+    AppendSvgPath(cr, IconPath(name));
     cairo_restore(cr);
 }
 

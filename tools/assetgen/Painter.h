@@ -31,6 +31,10 @@ private:
     cairo_t* cr = nullptr;
 };
 
+// The same, into any cairo context (a coverage drawing, say).
+void AppendSvgPath(cairo_t* cr, const std::string& data);
+void AppendIcon(cairo_t* cr, const std::string& name, double x, double y, double w, double h, bool mirror = false);
+
 // The icon table, read once from data/game-icons.tsv.
 const std::string& IconPath(const std::string& name);
 void SetIconFile(const std::string& path);

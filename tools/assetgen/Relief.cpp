@@ -76,55 +76,9 @@ void Field::Scale(float k) {
     for (float& v : values) v *= k;
 }
 
-Field Coverage(int width, int height, const Drawing& draw) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    Field field(width, height);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) field.At(x, y) = data[static_cast<std::size_t>(y) * stride + x] / 255.0f;
-    cairo_surface_destroy(surface);
-    return field;
-}
-
 Field Blurred(Field field, float radius) {
     field.Blur(radius);
     return field;
-}
-
-void SmoothPath(cairo_t* cr, const std::vector<std::pair<double, double>>& p, bool closed) {
-    const int n = static_cast<int>(p.size());
-    if (n < 2) return;
-    auto at = [&](int i) {
-        if (closed) return p[static_cast<std::size_t>((i % n + n) % n)];
-        return p[static_cast<std::size_t>(std::min(n - 1, std::max(0, i)))];
-    };
-    cairo_move_to(cr, p[0].first, p[0].second);
-    const int segments = closed ? n : n - 1;
-    for (int i = 0; i < segments; ++i) {
-        const auto p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
-        cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6, p1.second + (p2.second - p0.second) / 6,
-                       p2.first - (p3.first - p1.first) / 6, p2.second - (p3.second - p1.second) / 6, p2.first,
-                       p2.second);
-    }
-    if (closed) cairo_close_path(cr);
-}
-
-void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double angle) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, angle);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_close_path(cr);
-    cairo_restore(cr);
 }
 
 Image LightRelief(const Field& height, const Image& albedo, const Field* shine, const ReliefLook& look) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Image.h"
+#include "PaintKit.h"
 
 // One float per pixel: heights, masks, coverage.
 class Field {
@@ -39,16 +40,7 @@ private:
     std::vector<float> values;
 };
 
-using Drawing = std::function<void(cairo_t*)>;
-// Coverage (0..1) of whatever the drawing paints: it starts with an opaque
-// white source, so fills and strokes need no colour of their own.
-Field Coverage(int width, int height, const Drawing& draw);
 Field Blurred(Field field, float radius);
-
-// Path helpers. Smooth closed (or open) curve through the points, as a
-// Catmull-Rom spline turned into Bezier segments.
-void SmoothPath(cairo_t* cr, const std::vector<std::pair<double, double>>& points, bool closed = true);
-void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double angle = 0.0);
 
 // A light seen from the picture: x to the right, y downwards, z towards the
 // viewer. wrap > 0 lets the light creep round the terminator, like skin.

@@ -37,7 +37,7 @@ Points Symmetric(const Points& leftTopToBottom) {
 }
 
 Field Shape(const Points& points, bool closed, double strokeWidth) {
-    return Coverage(N, N, [&](cairo_t* cr) {
+    return CoverageField(N, N, [&](cairo_t* cr) {
         SmoothPath(cr, points, closed);
         if (strokeWidth > 0) {
             cairo_set_line_width(cr, strokeWidth);
@@ -51,7 +51,7 @@ Field Shape(const Points& points, bool closed, double strokeWidth) {
 }
 
 Field Ellipses(const std::vector<std::array<double, 5>>& list) {
-    return Coverage(N, N, [&](cairo_t* cr) {
+    return CoverageField(N, N, [&](cairo_t* cr) {
         for (const auto& e : list) EllipsePath(cr, e[0], e[1], e[2], e[3], e[4]);
         cairo_fill(cr);
     });
@@ -69,7 +69,7 @@ Field Dome(const Field& mask, float height, float broad, float edge) {
 // Wandering cracks for bone and porcelain.
 Field Cracks(int seed, int count, double cx, double cy, double reach, double width) {
     Random rng(static_cast<std::uint64_t>(seed));
-    return Coverage(N, N, [&](cairo_t* cr) {
+    return CoverageField(N, N, [&](cairo_t* cr) {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         for (int i = 0; i < count; ++i) {
@@ -188,7 +188,7 @@ Field Both(const Points& left) {
 }
 
 Field Strokes(const std::vector<Points>& lines, double width) {
-    return Coverage(N, N, [&](cairo_t* cr) {
+    return CoverageField(N, N, [&](cairo_t* cr) {
         cairo_set_line_width(cr, width);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         for (const Points& l : lines) {
@@ -201,7 +201,7 @@ Field Strokes(const std::vector<Points>& lines, double width) {
 // Tapering strokes (hair, veins): each line is drawn in short pieces that
 // thin towards its end.
 Field Tapered(const std::vector<Points>& lines, double width) {
-    return Coverage(N, N, [&](cairo_t* cr) {
+    return CoverageField(N, N, [&](cairo_t* cr) {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         for (const Points& l : lines) {
             for (std::size_t i = 0; i + 1 < l.size(); ++i) {

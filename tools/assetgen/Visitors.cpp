@@ -46,7 +46,7 @@ Image PaintSkullVisitor() {
     Field teeth(N, N);
     auto row = [&](double y0, double y1, double spread, double curve) {
         const int count = 12;
-        Field row = Coverage(N, N, [&](cairo_t* cr) {
+        Field row = CoverageField(N, N, [&](cairo_t* cr) {
             for (int i = 0; i < count; ++i) {
                 const double t = (i + 0.5) / count - 0.5;
                 const double cx = 384 + t * spread;
@@ -146,7 +146,7 @@ Image PaintVampireVisitor() {
     const Field lips = Shape(Symmetric({{384, 506}, {330, 500}, {282, 528}, {306, 572}, {346, 604}, {384, 612}}));
     headHeight.Add(Blurred(lips, 6), 10);
     headHeight.Add(Blurred(mouth, 4), -40);
-    const Field fangs = Coverage(N, N, [](cairo_t* cr) {
+    const Field fangs = CoverageField(N, N, [](cairo_t* cr) {
         for (double cx : {340.0, 428.0}) {
             cairo_move_to(cr, cx - 11, 518);
             cairo_curve_to(cr, cx - 9, 548, cx - 3, 575, cx, 592);
@@ -288,7 +288,7 @@ Image PaintWitchVisitor() {
     const Field mouth = Shape({{282, 566}, {340, 596}, {392, 602}, {482, 568}, {470, 596}, {424, 640},
                                {376, 652}, {316, 628}});
     height.Add(Blurred(mouth, 4), -40);
-    const Field teeth = Coverage(N, N, [](cairo_t* cr) {
+    const Field teeth = CoverageField(N, N, [](cairo_t* cr) {
         const double xs[] = {330, 352, 404, 436};
         const double ys[] = {604, 606, 608, 596};
         for (int i = 0; i < 4; ++i) {
@@ -327,7 +327,7 @@ Image PaintWitchVisitor() {
                                    {{470, 176}, {452, 140}}},
                                   5);
     hatHeight.Add(Blurred(creases, 5), -8);
-    const Field buckle = Coverage(N, N, [](cairo_t* cr) {
+    const Field buckle = CoverageField(N, N, [](cairo_t* cr) {
         cairo_rectangle(cr, 360, 176, 48, 32);
         cairo_rectangle(cr, 372, 184, 24, 16);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

@@ -8,71 +8,6 @@
 
 namespace witch {
 
-Image Coverage(int width, int height, const PathFn& path) {
-    Painter painter(width, height);
-    cairo_t* cr = painter.Context();
-    path(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr);
-    return painter.ToImage();
-}
-
-void ShadeMask(Image& target, const Image& mask, const ShaderFn& shader, float opacity) {
-    for (int y = 0; y < std::min(target.Height(), mask.Height()); ++y) {
-        for (int x = 0; x < std::min(target.Width(), mask.Width()); ++x) {
-            const float m = mask.At(x, y).a * opacity;
-            if (m <= 0) continue;
-            const Color s = shader(x + 0.5f, y + 0.5f);
-            const float a = Clamp01(s.a * m);
-            Color& d = target.At(x, y);
-            const float outA = a + d.a * (1 - a);
-            if (outA <= 0) continue;
-            d.r = (s.r * a + d.r * d.a * (1 - a)) / outA;
-            d.g = (s.g * a + d.g * d.a * (1 - a)) / outA;
-            d.b = (s.b * a + d.b * d.a * (1 - a)) / outA;
-            d.a = outA;
-        }
-    }
-}
-
-void Shade(Image& target, const PathFn& path, const ShaderFn& shader, float opacity) {
-    // Only the path's own box is visited: the room is built from many small
-    // shapes on a large canvas.
-    Painter painter(target.Width(), target.Height());
-    cairo_t* cr = painter.Context();
-    path(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    double x0, y0, x1, y1;
-    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    cairo_fill(cr);
-    cairo_surface_t* surface = cairo_get_target(cr);
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-    const int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-    const int right = std::min(target.Width(), static_cast<int>(std::ceil(x1)) + 1);
-    const int bottom = std::min(target.Height(), static_cast<int>(std::ceil(y1)) + 1);
-    for (int y = top; y < bottom; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (int x = left; x < right; ++x) {
-            const float m = ((row[x] >> 24) & 255) / 255.0f * opacity;
-            if (m <= 0) continue;
-            const Color c = shader(x + 0.5f, y + 0.5f);
-            const float a = Clamp01(c.a * m);
-            Color& d = target.At(x, y);
-            const float outA = a + d.a * (1 - a);
-            if (outA <= 0) continue;
-            d.r = (c.r * a + d.r * d.a * (1 - a)) / outA;
-            d.g = (c.g * a + d.g * d.a * (1 - a)) / outA;
-            d.b = (c.b * a + d.b * d.a * (1 - a)) / outA;
-            d.a = outA;
-        }
-    }
-}
-
 void PumpkinBodyPath(cairo_t* cr) {
     // Five overlapping lobes make the ribbed outline.
     const double lobes[5][4] = {{0.50, 0.59, 0.26, 0.38},
@@ -207,8 +142,8 @@ void ArchPath(cairo_t* cr, double inset) {
 Image WindowGlassMask() {
     // The inner arch minus a cross of stone mullions.
     const double cx = (kWindowLeft + kWindowRight) / 2;
-    Image glass = Coverage(kCanvasWidth, kCanvasHeight, [](cairo_t* cr) { ArchPath(cr, 9); });
-    const Image stone = Coverage(kCanvasWidth, kCanvasHeight, [cx](cairo_t* cr) {
+    Image glass = PathCoverage(kCanvasWidth, kCanvasHeight, [](cairo_t* cr) { ArchPath(cr, 9); });
+    const Image stone = PathCoverage(kCanvasWidth, kCanvasHeight, [cx](cairo_t* cr) {
         cairo_rectangle(cr, cx - 4, 0, 8, 400);
         cairo_rectangle(cr, 0, 226, 300, 7);
     });

@@ -195,7 +195,7 @@ Image PaintRoom() {
         const float soot = SmoothStep(60, 0, std::fabs(x - 410) - 120) * SmoothStep(120, 300, y);
         return Scale(c, 1 - 0.45f * soot);
     });
-    occluder.DrawOver(Coverage(W, H, masonryPath), 0, 0);
+    occluder.DrawOver(PathCoverage(W, H, masonryPath), 0, 0);
     // A dark niche in the breast, where something sits and watches.
     Shade(albedo, [](cairo_t* cr) {
         cairo_move_to(cr, 378, 232);
@@ -252,7 +252,7 @@ Image PaintRoom() {
         const Color c = Wood(x, (y - kMantelTop) * 2, Rgb(0x5a3c26), 360);
         return Scale(c, 0.7f + 0.5f * SmoothStep(kMantelTop, kMantelBottom, y));
     });
-    occluder.DrawOver(Coverage(W, H, [](cairo_t* cr) { Rect(cr, 186, kMantelTop, 634, kMantelBottom); }), 0, 0);
+    occluder.DrawOver(PathCoverage(W, H, [](cairo_t* cr) { Rect(cr, 186, kMantelTop, 634, kMantelBottom); }), 0, 0);
 
     // Things on the mantel: jars and a candle stub, silhouetted.
     Random random(370);
@@ -275,7 +275,7 @@ Image PaintRoom() {
     Shade(albedo, [](cairo_t* cr) { Rect(cr, 26, 320, 194, 340); },
           [](float x, float y) { return Scale(Masonry(x, y, 60, 20, Rgb(0x9a9288), 381), y < 326 ? 1.3f : 0.8f); });
     const Image glass = WindowGlassMask();
-    ShadeMask(albedo, glass, [](float, float) { return Color{0, 0, 0, 1}; });
+    Lay(albedo, glass, [](int, int) { return Color{0, 0, 0, 1}; });
 
     // Shelves on the right wall.
     auto shelf = [&](float y) {
@@ -402,7 +402,7 @@ Image PaintRoom() {
     for (float lx : {18.0f, 226.0f})
         Shade(albedo, [=](cairo_t* cr) { Rect(cr, lx, 650, lx + 20, H); },
               [](float x, float y) { return Scale(Wood(y, x * 3, Rgb(0x3e2a1c), 411), 0.6f); });
-    occluder.DrawOver(Coverage(W, H, TablePath), 0, 0);
+    occluder.DrawOver(PathCoverage(W, H, TablePath), 0, 0);
 
     // The witch: dark robe and the arm reaching over the cauldron.
     const PathFn robe = RobePath;
@@ -414,7 +414,7 @@ Image PaintRoom() {
         const float fold = 0.8f + 0.2f * std::sin((x + y) * 0.25f + 2 * Fbm(x * 0.05f, y * 0.05f, 2, 421));
         return Scale(Rgb(0x36283e), fold);
     });
-    occluder.DrawOver(Coverage(W, H, robe), 0, 0);
+    occluder.DrawOver(PathCoverage(W, H, robe), 0, 0);
 
     // Bunches of herbs drying from the beam.
     Random herbs(425);
@@ -515,7 +515,8 @@ Image PaintRoom() {
     }
 
     // Night sky in the window (the cloud band passes over it).
-    ShadeMask(room, glass, [](float x, float y) {
+    Lay(room, glass, [](int px, int py) {
+        const float x = px + 0.5f, y = py + 0.5f;
         const float dx = x - 128, dy = y - 150, d = std::sqrt(dx * dx + dy * dy);
         Color sky = Mix(Rgb(0x0a1030), Rgb(0x2a3a6a), SmoothStep(330, 100, y) * 0.5f + 0.5f * std::exp(-d / 60));
         if (d < 19) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Assets.h"
+#include "PaintKit.h"
 
 namespace witch {
 
@@ -55,14 +56,8 @@ struct CauldronView {
 };
 const CauldronView& RenderCauldron();
 
-// Painting helpers on the canvas.
-using PathFn = std::function<void(cairo_t*)>;
-using ShaderFn = std::function<Color(float x, float y)>;
-// Anti-aliased coverage of a path (alpha only).
-Image Coverage(int width, int height, const PathFn& path);
-// Fills the path with a per-pixel colour (its alpha scaled by coverage).
-void Shade(Image& target, const PathFn& path, const ShaderFn& shader, float opacity = 1.0f);
-void ShadeMask(Image& target, const Image& mask, const ShaderFn& shader, float opacity = 1.0f);
+using PathFn = Drawing;
+using ShaderFn = Shader;
 
 // The carved face of every pumpkin, in the unit square of its light quad.
 void PumpkinFacePath(cairo_t* cr);

@@ -82,7 +82,7 @@ Image PaintPumpkinMask() {
     // The carved face's light: full in the holes, a faint halo where the
     // light spills over the rim of each cut.
     const int size = 128;
-    Image holes = Coverage(size, size, [&](cairo_t* cr) {
+    Image holes = PathCoverage(size, size, [&](cairo_t* cr) {
         cairo_scale(cr, size, size);
         PumpkinFacePath(cr);
     });
@@ -107,7 +107,7 @@ Image PaintPumpkinFlash() {
         }
     }
     PaintPumpkin(image, 0, 0, size, size, 0, 2.2f);
-    Image glow = Coverage(size, size, [&](cairo_t* cr) {
+    Image glow = PathCoverage(size, size, [&](cairo_t* cr) {
         cairo_scale(cr, size, size);
         PumpkinFacePath(cr);
     });
