@@ -11,6 +11,8 @@ packages=(
   # runtime libraries
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libgl-dev libx11-dev
   libopenal-dev libdevil-dev libvorbis-dev libtinyxml-dev libglm-dev zlib1g-dev
+  # the settings dialog
+  libgtk-3-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils

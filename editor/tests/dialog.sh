@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# The settings dialog as a user meets it: `hollowmere /c` opens it through
+# settings.dat in the installation folder; its pane runs the screensaver; the
+# keyboard changes the choices; Save writes them, Cancel and a closed or
+# killed dialog write nothing and leave no screensaver behind.
+# Usage: dialog.sh HOLLOWMERE HOLLOWMERE_SETTINGS HMPACK
+set -u
+if [ -z "${HM_EDITOR_XVFB:-}" ]; then
+    HM_EDITOR_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
+fi
+hollowmere=$1
+editor=$2
+hmpack=$3
+work=$(mktemp -d)
+started=()
+cleanup() {
+    local p
+    for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# An installation folder of its own: the two programs, the link that /c
+# starts, the archive and the installed defaults.
+app=$work/app
+mkdir -p "$app" "$work/home" "$work/run"
+cp "$hollowmere" "$app/hollowmere"
+cp "$editor" "$app/hollowmere-settings"
+ln -s hollowmere-settings "$app/settings.dat"
+cp "$(dirname "$hollowmere")/resource.dat" "$app/resource.dat"
+cat > "$app/settings.xml" <<XML
+<?xml version="1.0" ?>
+<duskmoore>
+    <videomode value="0"><mode width="800" height="600" colordepth="32" /></videomode>
+    <scene><index value="1" last="0" /><clouds value="1" /><sound value="0" /><rain value="1" /><bats value="12" /></scene>
+</duskmoore>
+XML
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" NO_AT_BRIDGE=1
+unset XDG_CONFIG_HOME XSCREENSAVER_WINDOW
+user=$HOME/.config/hollowmere/settings.xml
+for bg in Scene01 Scene02 Scene03; do "$hmpack" cat "$app/resource.dat" "$bg/bg.jpg" > "$work/$bg.jpg"; done
+
+# Which scene a region WxH+X+Y of a screenshot shows: the painted background it lies nearest to.
+scene_of() {
+    local best="" best_error=2 error size=${2%%+*}
+    convert "$1" -crop "$2" +repage "$work/region.png"
+    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
+        error=$(compare -metric RMSE "$work/region.png" \( "$work/${pair#*:}.jpg" -resize "$size!" \) null: 2>&1 |
+                sed 's/.*(\(.*\)).*/\1/')
+        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
+    done
+    echo "$best"
+}
+xpath() { xmllint --xpath "string($2)" "$1" 2>/dev/null; }
+
+# Starts the dialog as the screensaver's /c does; sets dialog (its window),
+# dialog_pid and opened_ms (how long until its window was there).
+open_dialog() {
+    local start
+    dialog="" dialog_pid=""
+    start=$(now_ms)
+    "$app/hollowmere" /c > "$work/c.out" 2>&1
+    for _ in $(seq 1 200); do
+        dialog=$(xdotool search --name '^Hollowmere settings$' 2>/dev/null | head -n 1)
+        [ -n "$dialog" ] && break
+        sleep 0.05
+    done
+    opened_ms=$(($(now_ms) - start))
+    [ -n "$dialog" ] || return 1
+    dialog_pid=$(xdotool getwindowpid "$dialog" 2>/dev/null)
+    started+=("$dialog_pid")
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    return 0
+}
+# The screensaver running in the pane now (empty when none).
+preview_pid() { pgrep -P "$dialog_pid" -x hollowmere | head -n 1; }
+# Waits up to 20 s for a preview other than $1; sets preview.
+new_preview() {
+    for _ in $(seq 1 100); do
+        preview=$(preview_pid)
+        [ -n "$preview" ] && [ "$preview" != "${1:-}" ] && started+=("$preview") && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# The pane's picture on screen, as WxH+X+Y of the screensaver's window.
+pane_region() {
+    local id
+    id=$(xwininfo -tree -id "$dialog" 2>/dev/null | awk '/"DirectX6 Application"/ {print $1; exit}')
+    [ -n "$id" ] || return 1
+    xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+}
+# Waits until the pane shows scene $1 and moves between two shots. Up to
+# two minutes: the screensaver runs at idle priority, and on a busy machine
+# it starts and draws only when nothing else wants the processor.
+pane_shows() {
+    local region
+    for _ in $(seq 1 40); do
+        region=$(pane_region) || { sleep 1; continue; }
+        import -window root "$work/p1.png"
+        sleep 1.5
+        import -window root "$work/p2.png"
+        if above "$(brightness "$work/p2.png" "$region")" 0.02 && [ "$(scene_of "$work/p2.png" "$region")" = "$1" ]; then
+            moved=$(compare -metric AE \( "$work/p1.png" -crop "$region" +repage \) \
+                \( "$work/p2.png" -crop "$region" +repage \) null: 2>&1)
+            above "$moved" 100 && return 0
+        fi
+        sleep 0.3
+    done
+    echo "the pane ($(pane_region)) shows $(scene_of "$work/p2.png" "${region:-1x1+0+0}"), moved ${moved:-0} pixels"
+    return 1
+}
+# Waits up to $2 s for process $1 to end.
+gone_within() {
+    for _ in $(seq 1 $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+# Keys to the dialog (without a window manager the focus is given by hand,
+# and it is lost when a full-screen window goes).
+key() { xdotool windowfocus --sync "$dialog" 2>/dev/null; xdotool key --clearmodifiers "$@"; }
+# Whether the preview $1 runs with the option $2 (e.g. "--scene crypt").
+runs_with() { tr '\0' ' ' < "/proc/$1/cmdline" | grep -q -- " $2 "; }
+
+# Opened by /c with no file of the user's: the installed defaults (the
+# crypt), the preview animating in the pane.
+check "the dialog opens from 'hollowmere /c'" open_dialog
+check "within 3 s (took $opened_ms ms)" test "$opened_ms" -le 3000
+check "/c says nothing" test ! -s "$work/c.out"
+check "the pane runs the screensaver" new_preview
+first=$preview
+check "the pane animates the crypt" pane_shows crypt
+
+# The keyboard: Alt+G picks the graveyard; the pane restarts with it.
+key alt+g
+check "a new choice restarts the preview" new_preview "$first"
+check "the old preview has ended" gone_within "$first" 10
+check "it shows the graveyard" runs_with "$preview" "--scene graveyard"
+check "the pane animates the graveyard" pane_shows graveyard
+# Several changes in a row restart it once, after the last.
+# (A preview asked to end stays listed until the dialog reaps it, so a
+# restart per change would show as several.)
+second=$preview
+key alt+l alt+l alt+l
+seen=""
+for _ in $(seq 1 40); do
+    for p in $(pgrep -P "$dialog_pid" -x hollowmere); do
+        [ "$p" = "$second" ] || case " $seen " in *" $p "*) ;; *) seen="$seen $p" ;; esac
+    done
+    sleep 0.05
+done
+started+=($seen)
+check "three quick changes restart it once (new:$seen)" test "$(wc -w <<< "$seen")" -eq 1
+check "the preview before them has ended" gone_within "$second" 10
+preview=$(preview_pid)
+key alt+s
+check "the dialog ends after Save" gone_within "$dialog_pid" 10
+check "no screensaver is left behind after Save" gone_within "$preview" 10
+check "Save wrote the user's file" test -f "$user"
+check "the file names the graveyard" test "$(xpath "$user" /duskmoore/scene/index/@value)" = 2
+check "and clouds off (toggled three times)" test "$(xpath "$user" /duskmoore/scene/clouds/@value)" = 0
+check "the rest as it was installed: bats" test "$(xpath "$user" /duskmoore/scene/bats/@value)" = 12
+check "the installed defaults are untouched" grep -q '<index value="1" last="0" />' "$app/settings.xml"
+
+# Cancel (Escape) writes nothing, whatever was chosen.
+cp "$user" "$work/saved.xml"
+check "the dialog opens again" open_dialog
+check "its pane runs" new_preview
+key alt+w
+sleep 0.5
+key Escape
+check "Escape ends the dialog" gone_within "$dialog_pid" 10
+check "no screensaver is left behind after Escape" gone_within "$preview" 10
+check "Cancel wrote nothing" cmp -s "$user" "$work/saved.xml"
+check "the dialog opens with what was saved" open_dialog
+check "its pane runs" new_preview
+check "the pane shows the saved graveyard" runs_with "$preview" "--scene graveyard"
+check "the pane shows the saved clouds off" runs_with "$preview" "--no-clouds"
+key alt+c
+check "the Cancel button ends the dialog" gone_within "$dialog_pid" 10
+check "no screensaver is left behind after Cancel" gone_within "$preview" 10
+check "Cancel wrote nothing" cmp -s "$user" "$work/saved.xml"
+
+# Preview full screen: the screensaver itself with the choices, over the
+# whole screen, until a key; the pane waits meanwhile and comes back after.
+check "the dialog opens for the full-screen preview" open_dialog
+check "its pane runs" new_preview
+pane_before=$preview
+key alt+f
+full=""
+for _ in $(seq 1 100); do
+    # (A preview that has ended but is not reaped yet has no arguments.)
+    for p in $(pgrep -P "$dialog_pid" -x hollowmere); do
+        runs_with "$p" "--scene" && ! runs_with "$p" "--window-id" && full=$p
+    done
+    [ -n "$full" ] && break
+    sleep 0.2
+done
+started+=($full)
+check "Preview full screen starts the screensaver without a window id" test -n "$full"
+check "with the dialog's choices" runs_with "${full:-0}" "--scene graveyard"
+check "the pane's preview ends meanwhile" gone_within "$pane_before" 10
+lit=""
+for _ in $(seq 1 120); do
+    import -window root "$work/full.png"
+    # Below and beside the dialog the screen is black until the picture covers it.
+    if above "$(brightness "$work/full.png" 100x150+920+600)" 0.02; then lit=yes; break; fi
+    sleep 1
+done
+check "the whole screen shows the scene" test -n "$lit"
+xdotool key a
+check "a key ends the full-screen preview" gone_within "${full:-0}" 30
+check "the pane's preview comes back" new_preview "$pane_before"
+key Escape
+check "Escape ends the dialog" gone_within "$dialog_pid" 10
+check "nothing was written" cmp -s "$user" "$work/saved.xml"
+
+# Ended from outside: a stop signal, its X connection cut (the window
+# closed under it), and SIGKILL, which leaves no chance to tidy up.
+for how in TERM xkill KILL; do
+    check "$how: the dialog opens" open_dialog
+    check "$how: its pane runs" new_preview
+    key alt+y
+    sleep 0.5
+    case $how in
+        xkill) xdotool windowkill "$dialog" ;;
+        *) kill -"$how" "$dialog_pid" ;;
+    esac
+    check "$how: the dialog ends" gone_within "$dialog_pid" 10
+    check "$how: no screensaver is left behind" gone_within "$preview" 10
+    check "$how: nothing was written" cmp -s "$user" "$work/saved.xml"
+done
+
+# A file that does not read: the defaults, and Save asks before replacing it
+# and keeps the old one as settings.xml.bak.
+printf '<duskmoore><scene><index value="2"' > "$user"
+cp "$user" "$work/broken.xml"
+check "the dialog opens on a broken file" open_dialog
+check "its pane runs" new_preview
+check "the pane shows the defaults' crypt" runs_with "$preview" "--scene crypt"
+key alt+s
+asked=""
+for _ in $(seq 1 50); do
+    asked=$(xdotool search --all --pid "$dialog_pid" --onlyvisible --name '' 2>/dev/null | grep -vx "$dialog" | head -n 1)
+    [ -n "$asked" ] && break
+    sleep 0.1
+done
+check "Save asks first" test -n "$asked"
+check "the question leaves the file alone" cmp -s "$user" "$work/broken.xml"
+xdotool windowfocus --sync "$asked" 2>/dev/null
+xdotool key --window "$asked" --clearmodifiers alt+r
+check "the dialog ends after Replace" gone_within "$dialog_pid" 10
+check "the broken file is kept as settings.xml.bak" cmp -s "$user.bak" "$work/broken.xml"
+check "the new file reads: the crypt" test "$(xpath "$user" /duskmoore/scene/index/@value)" = 1
+check "no screensaver is left behind" gone_within "$preview" 10
+
+echo "dialog: $passed passed, $failed failed"
+test "$failed" -eq 0
