@@ -1,6 +1,6 @@
 #pragma once
 // What the generator makes: every picture, sound and mesh, under the archive
-// path the screensaver loads it from, plus a composite per scene for review.
+// path the screensaver loads it from.
 #include <functional>
 #include <map>
 #include <string>
@@ -28,19 +28,10 @@ struct MeshAsset {
     std::function<MeshData()> make;
 };
 
-// Finished pictures by archive path, for composites.
-using PictureLookup = std::function<const Image&(const std::string& path)>;
-
-struct SceneComposite {
-    std::string name;  // file name of the preview, e.g. "graveyard"
-    std::function<Image(const PictureLookup& picture)> compose;
-};
-
 struct AssetSet {
     std::vector<PictureAsset> pictures;
     std::vector<SoundAsset> sounds;
     std::vector<MeshAsset> meshes;
-    std::vector<SceneComposite> composites;
 };
 
 // Each module adds its own assets.
@@ -51,10 +42,6 @@ void AddCommonPictures(AssetSet& set);
 void AddSounds(AssetSet& set);
 void AddMeshes(AssetSet& set);
 
-// Canvas helpers shared by the scene modules: the scenes lay their layers out
-// on a 1024 x 768 canvas.
+// The scenes lay their layers out on a 1024 x 768 canvas.
 constexpr int kCanvasWidth = 1024;
 constexpr int kCanvasHeight = 768;
-// Draws a picture stretched over a canvas rectangle (left, top, right, bottom).
-void PlaceStretched(Image& target, const Image& picture, float left, float top, float right, float bottom,
-                    bool additive = false, float opacity = 1.0f);

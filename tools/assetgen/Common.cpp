@@ -267,59 +267,6 @@ Image PaintSplash() {
     return scene;
 }
 
-Image Night(int w, int h) {
-    Image image(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.At(x, y) = Mix(Rgb(0x0c0c20), Rgb(0x1e1a36), y / float(h));
-    return image;
-}
-
-// A small software rasteriser for the review sheet: draws a textured mesh
-// (unlit, alpha-blended, as the flock draws it) seen from a tilted camera.
-void DrawMesh(Image& target, const MeshData& mesh, const Image& texture, double cx, double cy, double scale,
-              double yaw, double pitch) {
-    struct P {
-        double x, y;
-    };
-    std::vector<P> projected;
-    for (const MeshVertex& v : mesh.vertices) {
-        const double x1 = v.x * std::cos(yaw) - v.z * std::sin(yaw), z1 = v.x * std::sin(yaw) + v.z * std::cos(yaw);
-        const double y2 = v.y * std::cos(pitch) - z1 * std::sin(pitch);
-        projected.push_back({cx + x1 * scale, cy - y2 * scale});
-    }
-    auto triangle = [&](int a, int b, int c) {
-        const P& pa = projected[a];
-        const P& pb = projected[b];
-        const P& pc = projected[c];
-        const double area = (pb.x - pa.x) * (pc.y - pa.y) - (pc.x - pa.x) * (pb.y - pa.y);
-        if (area <= 0) return;  // each wing face is stored in both windings: draw it once
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({pa.x, pb.x, pc.x}))));
-        const int x1 = std::min(target.Width() - 1, static_cast<int>(std::ceil(std::max({pa.x, pb.x, pc.x}))));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({pa.y, pb.y, pc.y}))));
-        const int y1 = std::min(target.Height() - 1, static_cast<int>(std::ceil(std::max({pa.y, pb.y, pc.y}))));
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const double px = x + 0.5, py = y + 0.5;
-                const double wa = ((pb.x - px) * (pc.y - py) - (pc.x - px) * (pb.y - py)) / area;
-                const double wb = ((pc.x - px) * (pa.y - py) - (pa.x - px) * (pc.y - py)) / area;
-                const double wc = 1 - wa - wb;
-                if (wa < 0 || wb < 0 || wc < 0) continue;
-                const MeshVertex &va = mesh.vertices[a], &vb = mesh.vertices[b], &vc = mesh.vertices[c];
-                const float u = static_cast<float>(va.u * wa + vb.u * wb + vc.u * wc);
-                const float v = static_cast<float>(va.v * wa + vb.v * wb + vc.v * wc);
-                const Color s = texture.SampleClamp(u * texture.Width(), v * texture.Height());
-                Color& d = target.At(x, y);
-                d = {d.r + (s.r - d.r) * s.a, d.g + (s.g - d.g) * s.a, d.b + (s.b - d.b) * s.a, 1};
-            }
-        }
-    };
-    for (const auto& face : mesh.faces)
-        for (std::size_t k = 2; k < face.size(); ++k) {
-            triangle(face[0], face[k - 1], face[k]);
-            triangle(face[0], face[k], face[k - 1]);  // closed body faces seen from behind
-        }
-}
-
 }  // namespace
 
 void AddCommonPictures(AssetSet& set) {
@@ -333,27 +280,4 @@ void AddCommonPictures(AssetSet& set) {
     set.pictures.push_back({"splash.jpg", PictureFormat::Jpeg, PaintSplash});
     // The preview pane is small and stretches the picture to fit.
     set.pictures.push_back({"splash_small.jpg", PictureFormat::Jpeg, [] { return PaintSplash().Resized(304, 224); }});
-
-    set.composites.push_back({"visitors", [](const PictureLookup& picture) {
-        Image canvas = Night(kCanvasWidth, kCanvasHeight);
-        const char* row[] = {"witch.dds", "skull.dds", "vampire.dds", "mask.dds"};
-        for (int i = 0; i < 4; ++i) PlaceStretched(canvas, picture(row[i]), 8 + i * 254.0f, 8, 254 + i * 254.0f, 254);
-        PlaceStretched(canvas, picture("bat_full.dds"), 8, 262, 300, 554);
-        PlaceStretched(canvas, picture("flash.dds"), 20, 560, 220, 760);
-        PlaceStretched(canvas, picture("bat.dds"), 320, 270, 832, 526);
-        // The three wing poses as the flock draws them, seen from the side and
-        // a little above, and one from below as the swarm comes at the viewer.
-        for (int pose = 0; pose < 3; ++pose)
-            DrawMesh(canvas, BatMeshFrame(pose), picture("bat.dds"), 380 + pose * 200.0, 640, 170, 1.2, 0.5);
-        DrawMesh(canvas, BatMeshFrame(1), picture("bat.dds"), 930, 400, 110, 1.5708, -1.2);
-        return canvas;
-    }});
-    set.composites.push_back({"splash", [](const PictureLookup& picture) {
-        // Loading blits the title 640 x 480 in the middle of the screen; the
-        // preview pane picture is shown at its usual size in the corner.
-        Image canvas(kCanvasWidth, kCanvasHeight, Rgb(0x000000));
-        PlaceStretched(canvas, picture("splash.jpg"), 192, 144, 832, 624);
-        PlaceStretched(canvas, picture("splash_small.jpg"), 860, 644, 1012, 756);
-        return canvas;
-    }});
 }

@@ -232,7 +232,6 @@ CauldronView Render() {
 
     view.colour = Image(kCanvasWidth, kCanvasHeight);
     view.brew = Image(kCanvasWidth, kCanvasHeight);
-    view.depth.assign(static_cast<std::size_t>(kCanvasWidth) * kCanvasHeight, 2.0f);
     for (int y = std::max(0, y0); y < std::min(kCanvasHeight, y1); ++y) {
         for (int x = std::max(0, x0); x < std::min(kCanvasWidth, x1); ++x) {
             Color sum{0, 0, 0, 0};
@@ -246,8 +245,6 @@ CauldronView Render() {
                     sum.b += c.b * c.a;
                     sum.a += c.a;
                     brewSum += brew[k];
-                    float& nearest = view.depth[static_cast<std::size_t>(y) * kCanvasWidth + x];
-                    nearest = std::min(nearest, depth[k]);
                 }
             }
             if (sum.a > 0) view.colour.At(x, y) = {sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / (kSub * kSub)};

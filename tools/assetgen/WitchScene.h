@@ -51,7 +51,6 @@ int CauldronBrewFirstFace();
 struct CauldronView {
     Image colour;   // straight alpha: a = coverage
     Image brew;     // a = fraction of the pixel that is brew surface
-    std::vector<float> depth;  // nearest device depth per canvas pixel, 2 where uncovered
     float left = 0, top = 0, right = 0, bottom = 0;  // canvas bounds
 };
 const CauldronView& RenderCauldron();
@@ -86,9 +85,6 @@ Image PaintPumpkinFlash();
 Image PaintFireplace();
 Image PaintSteam();
 Image PaintFlame();
-// The fire as the particle system would show it at a quiet moment, for the
-// review composite (additive, black where no flame burns).
-Image SimulateFire(const Image& flame);
 
 // The window of the room on the canvas: the glass (where the clouds show) is
 // the arch minus its stone mullions; the frame is the stone around it.

@@ -2,6 +2,10 @@
 // and packs it into resource.dat.
 //
 //   assetgen --out FILE [--data DIR] [--preview DIR]
+//
+// --preview writes a contact sheet of every picture and a list of the
+// sounds. Pictures of whole scenes come from snapshot, which draws them with
+// the program's own renderer rather than a second layout kept here.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -76,9 +80,6 @@ void WritePreview(const std::string& dir, const AssetSet& set, const Made& made)
         sheet.DrawOver(tile, cx, cy);
     }
     WritePng(sheet, dir + "/contact-sheet.png");
-
-    const PictureLookup lookup = [&](const std::string& path) -> const Image& { return made.pictures.at(Lower(path)); };
-    for (const SceneComposite& composite : set.composites) WritePng(composite.compose(lookup), dir + "/" + composite.name + ".png");
 
     std::ofstream list(dir + "/sounds.txt");
     for (const SoundAsset& sound : set.sounds) {
