@@ -154,10 +154,8 @@ Image PaintBigBat() {
     });
     const Field claws = CoverageField(N, N, [&](cairo_t* cr) {
         wings(cr, [](cairo_t* c) {
-            cairo_move_to(c, kBatWrist.z + 0.01, kBatWrist.x + 0.03);
-            cairo_line_to(c, kBatWrist.z + 0.035, kBatWrist.x + 0.085);
-            cairo_line_to(c, kBatWrist.z + 0.03, kBatWrist.x + 0.03);
-            cairo_close_path(c);
+            AppendPolygon(c, {{kBatWrist.z + 0.01, kBatWrist.x + 0.03}, {kBatWrist.z + 0.035, kBatWrist.x + 0.085},
+                              {kBatWrist.z + 0.03, kBatWrist.x + 0.03}});
             cairo_fill(c);
         });
     });
@@ -170,10 +168,7 @@ Image PaintBigBat() {
     const Field mouth = Shape({{344, 326}, {384, 336}, {424, 326}, {416, 356}, {384, 374}, {352, 356}});
     const Field fangs = CoverageField(N, N, [](cairo_t* cr) {
         for (double cx : {362.0, 406.0}) {
-            cairo_move_to(cr, cx - 6, 330);
-            cairo_line_to(cr, cx + 6, 330);
-            cairo_line_to(cr, cx + (cx < 384 ? 2 : -2), 366);
-            cairo_close_path(cr);
+            AppendPolygon(cr, {{cx - 6, 330}, {cx + 6, 330}, {cx + (cx < 384 ? 2 : -2), 366}});
         }
         cairo_fill(cr);
     });

@@ -18,35 +18,25 @@ constexpr float kFacadeLeft = 108, kFacadeRight = 362, kEaves = 214, kGableApex 
 constexpr float kTowerLeft = 350, kTowerRight = 446, kTowerSide = 462, kTowerTop = 126, kSpireApex = 26;
 
 void AppendFacade(cairo_t* cr) {
-    cairo_move_to(cr, kFacadeLeft, kChapelBase);
-    cairo_line_to(cr, kFacadeLeft, kEaves);
-    cairo_line_to(cr, (kFacadeLeft + kFacadeRight) / 2, kGableApex);
-    cairo_line_to(cr, kFacadeRight, kEaves);
-    cairo_line_to(cr, kFacadeRight, kChapelBase);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{kFacadeLeft, kChapelBase}, {kFacadeLeft, kEaves},
+                       {(kFacadeLeft + kFacadeRight) / 2, kGableApex}, {kFacadeRight, kEaves},
+                       {kFacadeRight, kChapelBase}});
 }
 
 void AppendTower(cairo_t* cr) {
     cairo_rectangle(cr, kTowerLeft, kTowerTop, kTowerRight - kTowerLeft, kChapelBase + 6 - kTowerTop);
 }
 void AppendTowerSide(cairo_t* cr) {
-    cairo_move_to(cr, kTowerRight, kTowerTop);
-    cairo_line_to(cr, kTowerSide, kTowerTop + 3);
-    cairo_line_to(cr, kTowerSide, kChapelBase + 2);
-    cairo_line_to(cr, kTowerRight, kChapelBase + 6);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{kTowerRight, kTowerTop}, {kTowerSide, kTowerTop + 3}, {kTowerSide, kChapelBase + 2},
+                       {kTowerRight, kChapelBase + 6}});
 }
 void AppendSpire(cairo_t* cr) {
-    cairo_move_to(cr, kTowerLeft - 2, kTowerTop - 2);
-    cairo_line_to(cr, (kTowerLeft + kTowerRight) / 2, kSpireApex);
-    cairo_line_to(cr, kTowerRight + 4, kTowerTop - 2);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{kTowerLeft - 2, kTowerTop - 2}, {(kTowerLeft + kTowerRight) / 2, kSpireApex},
+                       {kTowerRight + 4, kTowerTop - 2}});
 }
 void AppendSpireSide(cairo_t* cr) {
-    cairo_move_to(cr, kTowerRight + 4, kTowerTop - 2);
-    cairo_line_to(cr, (kTowerLeft + kTowerRight) / 2, kSpireApex);
-    cairo_line_to(cr, kTowerSide + 4, kTowerTop + 1);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{kTowerRight + 4, kTowerTop - 2}, {(kTowerLeft + kTowerRight) / 2, kSpireApex},
+                       {kTowerSide + 4, kTowerTop + 1}});
 }
 void AppendCross(cairo_t* cr, double x, double top, double size) {
     cairo_rectangle(cr, x - size * 0.09, top, size * 0.18, size);
@@ -56,14 +46,8 @@ void AppendParapet(cairo_t* cr) {
     cairo_rectangle(cr, kTowerLeft - 6, kTowerTop - 8, kTowerSide - kTowerLeft + 12, 12);
 }
 void AppendButtress(cairo_t* cr, double x0, double x1) {
-    cairo_move_to(cr, x0, kChapelBase + 4);
-    cairo_line_to(cr, x0, 330);
-    cairo_line_to(cr, x0 + 4, 318);
-    cairo_line_to(cr, x0 + 4, 250);
-    cairo_line_to(cr, (x0 + x1) / 2 + 2, 226);
-    cairo_line_to(cr, x1, 240);
-    cairo_line_to(cr, x1, kChapelBase + 4);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{x0, kChapelBase + 4}, {x0, 330}, {x0 + 4, 318}, {x0 + 4, 250}, {(x0 + x1) / 2 + 2, 226},
+                       {x1, 240}, {x1, kChapelBase + 4}});
 }
 
 }  // namespace
@@ -234,10 +218,7 @@ void PaintRailing(Image& bg) {
             if (pass == 0) {
                 for (double x = 472; x < 700; x += 8) {
                     const double top = baseAt(x) - 36 - 2 * std::sin(x * 0.7);
-                    cairo_move_to(cr, x - 2.2, top + 2);
-                    cairo_line_to(cr, x, top - 5);
-                    cairo_line_to(cr, x + 2.2, top + 2);
-                    cairo_close_path(cr);
+                    AppendPolygon(cr, {{x - 2.2, top + 2}, {x, top - 5}, {x + 2.2, top + 2}});
                 }
                 cairo_fill(cr);
                 // Heavier posts every so often.
@@ -372,9 +353,8 @@ void PaintChapel(Image& bg) {
     PaintStone(bg, kBgFrame, [](cairo_t* cr) {
         cairo_set_line_width(cr, 9);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_move_to(cr, kFacadeLeft - 6, kEaves + 5);
-        cairo_line_to(cr, (kFacadeLeft + kFacadeRight) / 2, kGableApex - 3);
-        cairo_line_to(cr, kFacadeRight + 6, kEaves + 5);
+        AppendPolyline(cr, {{kFacadeLeft - 6, kEaves + 5}, {(kFacadeLeft + kFacadeRight) / 2, kGableApex - 3},
+                            {kFacadeRight + 6, kEaves + 5}});
         cairo_stroke(cr);
         cairo_rectangle(cr, kFacadeLeft - 8, 400, kFacadeRight - kFacadeLeft + 16, 6);
         cairo_fill(cr);

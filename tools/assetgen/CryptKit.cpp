@@ -126,11 +126,8 @@ void PaintBranches(cairo_t* cr, Random& random, double x, double y, double angle
         const double nw = width * (1.0 - (1.0 - tip) * (s + 1) / segments);
         // A filled quad between the two widths keeps the taper smooth.
         const double px = -std::sin(angle), py = std::cos(angle);
-        cairo_move_to(cr, x + px * w / 2, y + py * w / 2);
-        cairo_line_to(cr, nx + px * nw / 2, ny + py * nw / 2);
-        cairo_line_to(cr, nx - px * nw / 2, ny - py * nw / 2);
-        cairo_line_to(cr, x - px * w / 2, y - py * w / 2);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{x + px * w / 2, y + py * w / 2}, {nx + px * nw / 2, ny + py * nw / 2},
+                           {nx - px * nw / 2, ny - py * nw / 2}, {x - px * w / 2, y - py * w / 2}});
         cairo_fill(cr);
         cairo_arc(cr, nx, ny, nw / 2, 0, 2 * M_PI);
         cairo_fill(cr);

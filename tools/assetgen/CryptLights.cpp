@@ -201,15 +201,9 @@ struct PumpkinParts {
     static void Face(cairo_t* cr) {
         const double x = kPumpkinX, b = kPumpkinBase;
         for (int side = -1; side <= 1; side += 2) {
-            cairo_move_to(cr, x + side * 8, b - 39);
-            cairo_line_to(cr, x + side * 21, b - 55);
-            cairo_line_to(cr, x + side * 31, b - 37);
-            cairo_close_path(cr);
+            AppendPolygon(cr, {{x + side * 8, b - 39}, {x + side * 21, b - 55}, {x + side * 31, b - 37}});
         }
-        cairo_move_to(cr, x - 5, b - 29);
-        cairo_line_to(cr, x, b - 38);
-        cairo_line_to(cr, x + 5, b - 29);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{x - 5, b - 29}, {x, b - 38}, {x + 5, b - 29}});
         // A ragged grin with two teeth.
         cairo_move_to(cr, x - 34, b - 27);
         cairo_curve_to(cr, x - 22, b - 21, x + 22, b - 21, x + 34, b - 27);

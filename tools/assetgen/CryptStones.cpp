@@ -165,11 +165,7 @@ Image PaintCryptBuilding() {
     slate.cracks = 0;
     slate.seed = 703;
     PaintStone(out, f, [](cairo_t* cr) {
-        cairo_move_to(cr, 806, 262);
-        cairo_line_to(cr, 914, 275);
-        cairo_line_to(cr, 1018, 342);
-        cairo_line_to(cr, 908, 330);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{806, 262}, {914, 275}, {1018, 342}, {908, 330}});
     }, slate, light);
     // Ridge tiles catching a little light.
     PaintStone(out, f, [](cairo_t* cr) {
@@ -184,33 +180,16 @@ Image PaintCryptBuilding() {
     side.lit = 0.12f;
     side.seed = 705;
     PaintStone(out, f, [](cairo_t* cr) {
-        cairo_move_to(cr, 898, 348);
-        cairo_line_to(cr, 1008, 360);
-        cairo_line_to(cr, 1008, 646);
-        cairo_line_to(cr, 898, 662);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{898, 348}, {1008, 360}, {1008, 646}, {898, 662}});
     }, side, light);
     PaintStone(out, f, [](cairo_t* cr) {
-        cairo_move_to(cr, 906, 328);
-        cairo_line_to(cr, 1016, 341);
-        cairo_line_to(cr, 1016, 364);
-        cairo_line_to(cr, 906, 352);
-        cairo_close_path(cr);
-        cairo_move_to(cr, 904, 648);
-        cairo_line_to(cr, 1014, 636);
-        cairo_line_to(cr, 1014, 660);
-        cairo_line_to(cr, 904, 674);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{906, 328}, {1016, 341}, {1016, 364}, {906, 352}});
+        AppendPolygon(cr, {{904, 648}, {1014, 636}, {1014, 660}, {904, 674}});
     }, side, light);
     // A barred slit in the side wall.
     {
         Image slit = PaintVector(f, [](cairo_t* cr) {
-            cairo_move_to(cr, 944, 486);
-            cairo_line_to(cr, 944, 432);
-            cairo_line_to(cr, 950, 420);
-            cairo_line_to(cr, 956, 433);
-            cairo_line_to(cr, 956, 485);
-            cairo_close_path(cr);
+            AppendPolygon(cr, {{944, 486}, {944, 432}, {950, 420}, {956, 433}, {956, 485}});
             cairo_set_source_rgba(cr, 0.01, 0.01, 0.03, 1);
             cairo_fill(cr);
             cairo_set_source_rgba(cr, 0.18, 0.18, 0.26, 1);
@@ -308,11 +287,7 @@ Image PaintCryptBuilding() {
     }
     PaintStone(out, f, [](cairo_t* cr) {
         // Keystone.
-        cairo_move_to(cr, 800, 438);
-        cairo_line_to(cr, 812, 438);
-        cairo_line_to(cr, 815, 420);
-        cairo_line_to(cr, 797, 420);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{800, 438}, {812, 438}, {815, 420}, {797, 420}});
     }, trim, light);
 
     // Columns: big bevel rounds them.
@@ -353,17 +328,12 @@ Image PaintCryptBuilding() {
     tympanum.lit = 0.7f;
     tympanum.seed = 713;
     PaintStone(out, f, [](cairo_t* cr) {
-        cairo_move_to(cr, 704, 330);
-        cairo_line_to(cr, 806, 266);
-        cairo_line_to(cr, 908, 330);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{704, 330}, {806, 266}, {908, 330}});
     }, tympanum, light);
     PaintStone(out, f, [](cairo_t* cr) {
         cairo_set_line_width(cr, 8);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_move_to(cr, 698, 332);
-        cairo_line_to(cr, 806, 263);
-        cairo_line_to(cr, 914, 332);
+        AppendPolyline(cr, {{698, 332}, {806, 263}, {914, 332}});
         cairo_stroke(cr);
     }, trim, light);
     // A winged skull in the tympanum, in low relief.
@@ -387,9 +357,7 @@ Image PaintCryptBuilding() {
         cairo_rectangle(cr, 801, 208, 10, 56);
         cairo_rectangle(cr, 788, 222, 36, 9);
         for (double x : {708.0, 904.0}) {
-            cairo_move_to(cr, x - 8, 332);
-            cairo_line_to(cr, x + 8, 332);
-            cairo_line_to(cr, x + 5, 326);
+            AppendPolyline(cr, {{x - 8, 332}, {x + 8, 332}, {x + 5, 326}});
             cairo_curve_to(cr, x + 11, 320, x + 9, 310, x + 4, 307);
             cairo_line_to(cr, x + 4, 303);
             cairo_line_to(cr, x - 4, 303);
@@ -513,11 +481,7 @@ Image PaintGrave01() {
     lidTop.lit = 1.25f;
     lidTop.albedo = Rgb(0x9c9aaa);
     PaintStone(out, f, [](cairo_t* cr) {
-        cairo_move_to(cr, 838, 583);
-        cairo_line_to(cr, 1004, 583);
-        cairo_line_to(cr, 1012, 592);
-        cairo_line_to(cr, 830, 592);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{838, 583}, {1004, 583}, {1012, 592}, {830, 592}});
     }, lidTop, light);
     PaintShadow(out, f, 921, 606, 80, 5, 0.6f);
     // The pumpkin's own shadow, thrown away from the moon.
@@ -621,15 +585,8 @@ Image PaintGrave02() {
     stump.seed = 911;
     stump.lit = 0.75f;
     PaintStone(out, f, [](cairo_t* cr) {
-        cairo_move_to(cr, 412, 772);
-        cairo_line_to(cr, 414, 664);
-        cairo_line_to(cr, 426, 652);
-        cairo_line_to(cr, 434, 668);
-        cairo_line_to(cr, 447, 646);
-        cairo_line_to(cr, 455, 662);
-        cairo_line_to(cr, 468, 672);
-        cairo_line_to(cr, 472, 772);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{412, 772}, {414, 664}, {426, 652}, {434, 668}, {447, 646}, {455, 662}, {468, 672},
+                           {472, 772}});
     }, stump, l3);
     PaintShadow(out, f, 200, 752, 200, 18, 0.45f);
     PaintGrass(out, f, 921, 0, 512, [](float x) { return 768.0f - 6 * std::sin(x * 0.02f); }, 46, 620, 0, 70);
@@ -683,12 +640,7 @@ Image PaintGrave03() {
             case 2: AppendGothicStone(cr, l, r, t, 0); break;
             case 3: AppendLatinCross(cr, 0, t, 0, (r - l) * 0.22); break;
             case 4:
-                cairo_move_to(cr, l + 4, -18);
-                cairo_line_to(cr, l + 9, t + 22);
-                cairo_line_to(cr, 0, t);
-                cairo_line_to(cr, r - 9, t + 22);
-                cairo_line_to(cr, r - 4, -18);
-                cairo_close_path(cr);
+                AppendPolygon(cr, {{l + 4, -18}, {l + 9, t + 22}, {0, t}, {r - 9, t + 22}, {r - 4, -18}});
                 cairo_rectangle(cr, l - 6, -24, r - l + 12, 24);
                 break;
             }

@@ -85,15 +85,9 @@ void PaintMoon(Image& bg) {
 void AppendChapel(cairo_t* cr, float x, float ground) {
     // Nave, roof, a tower with its spire and cross.
     cairo_rectangle(cr, x, ground - 22, 46, 24);
-    cairo_move_to(cr, x - 2, ground - 21);
-    cairo_line_to(cr, x + 23, ground - 36);
-    cairo_line_to(cr, x + 48, ground - 21);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{x - 2, ground - 21}, {x + 23, ground - 36}, {x + 48, ground - 21}});
     cairo_rectangle(cr, x - 15, ground - 50, 17, 52);
-    cairo_move_to(cr, x - 17, ground - 49);
-    cairo_line_to(cr, x - 6.5, ground - 82);
-    cairo_line_to(cr, x + 4, ground - 49);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{x - 17, ground - 49}, {x - 6.5, ground - 82}, {x + 4, ground - 49}});
     cairo_rectangle(cr, x - 7.3, ground - 94, 1.6, 12);
     cairo_rectangle(cr, x - 10.5, ground - 90, 8, 1.6);
 }
@@ -121,30 +115,16 @@ void AppendStone(cairo_t* cr, int kind, float x, float base, float height, float
         break;
     }
     case 2:
-        cairo_move_to(cr, -w * 0.34f, 2);
-        cairo_line_to(cr, -w * 0.22f, -height * 0.9f);
-        cairo_line_to(cr, 0, -height);
-        cairo_line_to(cr, w * 0.22f, -height * 0.9f);
-        cairo_line_to(cr, w * 0.34f, 2);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{-w * 0.34f, 2}, {-w * 0.22f, -height * 0.9f}, {0, -height}, {w * 0.22f, -height * 0.9f},
+                           {w * 0.34f, 2}});
         cairo_rectangle(cr, -w * 0.5f, -height * 0.14f, w, height * 0.14f + 2);
         break;
     case 3:
-        cairo_move_to(cr, -w / 2, 2);
-        cairo_line_to(cr, -w / 2, -height * 0.8f);
-        cairo_line_to(cr, 0, -height);
-        cairo_line_to(cr, w / 2, -height * 0.8f);
-        cairo_line_to(cr, w / 2, 2);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{-w / 2, 2}, {-w / 2, -height * 0.8f}, {0, -height}, {w / 2, -height * 0.8f}, {w / 2, 2}});
         break;
     default:
-        cairo_move_to(cr, -w / 2, 2);
-        cairo_line_to(cr, -w / 2, -height * 0.75f);
-        cairo_line_to(cr, -w * 0.1f, -height * 0.62f);
-        cairo_line_to(cr, w * 0.15f, -height * 0.86f);
-        cairo_line_to(cr, w / 2, -height * 0.7f);
-        cairo_line_to(cr, w / 2, 2);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{-w / 2, 2}, {-w / 2, -height * 0.75f}, {-w * 0.1f, -height * 0.62f},
+                           {w * 0.15f, -height * 0.86f}, {w / 2, -height * 0.7f}, {w / 2, 2}});
         break;
     }
     cairo_restore(cr);

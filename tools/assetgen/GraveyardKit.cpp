@@ -101,11 +101,8 @@ void AppendLimb(cairo_t* cr, const Limb& limb) {
         // Wound the same way as the discs, so that the non-zero fill rule
         // unites them instead of cutting holes.
         const float nx = dy / len, ny = -dx / len;
-        cairo_move_to(cr, p.x + nx * p.w, p.y + ny * p.w);
-        cairo_line_to(cr, k.x + nx * k.w, k.y + ny * k.w);
-        cairo_line_to(cr, k.x - nx * k.w, k.y - ny * k.w);
-        cairo_line_to(cr, p.x - nx * p.w, p.y - ny * p.w);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{p.x + nx * p.w, p.y + ny * p.w}, {k.x + nx * k.w, k.y + ny * k.w},
+                           {k.x - nx * k.w, k.y - ny * k.w}, {p.x - nx * p.w, p.y - ny * p.w}});
     }
 }
 

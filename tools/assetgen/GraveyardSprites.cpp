@@ -108,11 +108,7 @@ Image PaintGrave() {
     const Image crack = CoverageImage(big, big, [&](cairo_t* cr) {
         cairo_scale(cr, s, s);
         cairo_set_line_width(cr, 1.1);
-        cairo_move_to(cr, 134, 44);
-        cairo_line_to(cr, 126, 60);
-        cairo_line_to(cr, 130, 72);
-        cairo_line_to(cr, 121, 92);
-        cairo_line_to(cr, 124, 104);
+        AppendPolyline(cr, {{134, 44}, {126, 60}, {130, 72}, {121, 92}, {124, 104}});
         cairo_stroke(cr);
     });
     Lay(grave, crack, [](int, int) { return Rgb(0x0d0e18); }, 0.9f);

@@ -292,11 +292,8 @@ Image PaintWitchVisitor() {
         const double xs[] = {330, 352, 404, 436};
         const double ys[] = {604, 606, 608, 596};
         for (int i = 0; i < 4; ++i) {
-            cairo_move_to(cr, xs[i] - 8, ys[i] - 8);
-            cairo_line_to(cr, xs[i] + 9, ys[i] - 9);
-            cairo_line_to(cr, xs[i] + 5 + i, ys[i] + 18);
-            cairo_line_to(cr, xs[i] - 4, ys[i] + 16);
-            cairo_close_path(cr);
+            AppendPolygon(cr, {{xs[i] - 8, ys[i] - 8}, {xs[i] + 9, ys[i] - 9}, {xs[i] + 5 + i, ys[i] + 18},
+                               {xs[i] - 4, ys[i] + 16}});
         }
         cairo_fill(cr);
     });

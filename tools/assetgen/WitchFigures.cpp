@@ -293,11 +293,8 @@ Image PaintFireplace() {
     for (const Log& l : logs) {
         const double ang = std::atan2(l.y1 - l.y0, l.x1 - l.x0);
         const double nx = -std::sin(ang) * l.r, ny = std::cos(ang) * l.r;
-        cairo_move_to(cr, l.x0 - nx, l.y0 - ny);
-        cairo_line_to(cr, l.x1 - nx, l.y1 - ny);
-        cairo_line_to(cr, l.x1 + nx, l.y1 + ny);
-        cairo_line_to(cr, l.x0 + nx, l.y0 + ny);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{l.x0 - nx, l.y0 - ny}, {l.x1 - nx, l.y1 - ny}, {l.x1 + nx, l.y1 + ny},
+                           {l.x0 + nx, l.y0 + ny}});
         // Bark: charred and dark, its top lit by the flames, its belly
         // glowing where it lies in the embers.
         cairo_pattern_t* bark = cairo_pattern_create_linear((l.x0 + l.x1) / 2 - nx, (l.y0 + l.y1) / 2 - ny,

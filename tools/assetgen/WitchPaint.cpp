@@ -28,19 +28,10 @@ void PumpkinBodyPath(cairo_t* cr) {
 
 void PumpkinFacePath(cairo_t* cr) {
     // Eyes: slanted triangles.
-    cairo_move_to(cr, 0.21, 0.53);
-    cairo_line_to(cr, 0.42, 0.50);
-    cairo_line_to(cr, 0.33, 0.35);
-    cairo_close_path(cr);
-    cairo_move_to(cr, 0.79, 0.53);
-    cairo_line_to(cr, 0.58, 0.50);
-    cairo_line_to(cr, 0.67, 0.35);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{0.21, 0.53}, {0.42, 0.50}, {0.33, 0.35}});
+    AppendPolygon(cr, {{0.79, 0.53}, {0.58, 0.50}, {0.67, 0.35}});
     // Nose.
-    cairo_move_to(cr, 0.45, 0.63);
-    cairo_line_to(cr, 0.55, 0.63);
-    cairo_line_to(cr, 0.50, 0.54);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{0.45, 0.63}, {0.55, 0.63}, {0.50, 0.54}});
     // A jagged grin with two teeth left standing.
     cairo_move_to(cr, 0.17, 0.66);
     cairo_curve_to(cr, 0.30, 0.73, 0.70, 0.73, 0.83, 0.66);
@@ -52,14 +43,8 @@ void PumpkinFacePath(cairo_t* cr) {
 
 namespace {
 void PumpkinTeethPath(cairo_t* cr) {
-    cairo_move_to(cr, 0.35, 0.70);
-    cairo_line_to(cr, 0.42, 0.715);
-    cairo_line_to(cr, 0.385, 0.79);
-    cairo_close_path(cr);
-    cairo_move_to(cr, 0.58, 0.715);
-    cairo_line_to(cr, 0.65, 0.70);
-    cairo_line_to(cr, 0.615, 0.80);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{0.35, 0.70}, {0.42, 0.715}, {0.385, 0.79}});
+    AppendPolygon(cr, {{0.58, 0.715}, {0.65, 0.70}, {0.615, 0.80}});
 }
 }  // namespace
 

@@ -113,21 +113,11 @@ void ArmPath(cairo_t* cr) {
 }
 
 void TablePath(cairo_t* cr) {
-    cairo_move_to(cr, 0, 604);
-    cairo_line_to(cr, 246, 604);
-    cairo_line_to(cr, 266, 630);
-    cairo_line_to(cr, 266, 650);
-    cairo_line_to(cr, 0, 650);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{0, 604}, {246, 604}, {266, 630}, {266, 650}, {0, 650}});
 }
 
 void RightTablePath(cairo_t* cr) {
-    cairo_move_to(cr, 696, 538);
-    cairo_line_to(cr, 1024, 538);
-    cairo_line_to(cr, 1024, 576);
-    cairo_line_to(cr, 686, 576);
-    cairo_line_to(cr, 686, 556);
-    cairo_close_path(cr);
+    AppendPolygon(cr, {{696, 538}, {1024, 538}, {1024, 576}, {686, 576}, {686, 556}});
 }
 
 }  // namespace
@@ -183,11 +173,8 @@ Image PaintRoom() {
         Rect(cr, kBreastLeft, 64, kBreastRight, kOpeningBottom + 4);
         cairo_new_sub_path(cr);
         // Opening, cut out (opposite winding).
-        cairo_move_to(cr, kOpeningLeft, kOpeningBottom + 4);
-        cairo_line_to(cr, kOpeningRight, kOpeningBottom + 4);
-        cairo_line_to(cr, kOpeningRight, kMantelBottom);
-        cairo_line_to(cr, kOpeningLeft, kMantelBottom);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{kOpeningLeft, kOpeningBottom + 4}, {kOpeningRight, kOpeningBottom + 4},
+                           {kOpeningRight, kMantelBottom}, {kOpeningLeft, kMantelBottom}});
     };
     Shade(albedo, masonryPath, [](float x, float y) {
         Color c = Masonry(x, y, 58, 30, Rgb(0x6e665e), 340);
@@ -220,11 +207,8 @@ Image PaintRoom() {
           });
     auto sideFace = [&](float outer, float inner) {
         Shade(albedo, [=](cairo_t* cr) {
-            cairo_move_to(cr, outer, kMantelBottom);
-            cairo_line_to(cr, inner, kInnerTop);
-            cairo_line_to(cr, inner, kInnerFloor);
-            cairo_line_to(cr, outer, kOpeningBottom);
-            cairo_close_path(cr);
+            AppendPolygon(cr, {{outer, kMantelBottom}, {inner, kInnerTop}, {inner, kInnerFloor},
+                               {outer, kOpeningBottom}});
         }, [=](float x, float y) { return Scale(Masonry(y * 1.3f, x * 2, 22, 16, Rgb(0x5e4a40), 355), 0.55f); });
     };
     sideFace(kOpeningLeft, kInnerLeft);
@@ -232,11 +216,8 @@ Image PaintRoom() {
     Shade(albedo, [](cairo_t* cr) { Rect(cr, kOpeningLeft, kMantelBottom, kOpeningRight, kInnerTop); },
           [](float x, float y) { return Scale(Masonry(x, y * 2, 50, 30, Rgb(0x4a3c34), 356), 0.5f); });
     Shade(albedo, [](cairo_t* cr) {
-        cairo_move_to(cr, kInnerLeft, kInnerFloor);
-        cairo_line_to(cr, kInnerRight, kInnerFloor);
-        cairo_line_to(cr, kOpeningRight, kOpeningBottom);
-        cairo_line_to(cr, kOpeningLeft, kOpeningBottom);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{kInnerLeft, kInnerFloor}, {kInnerRight, kInnerFloor}, {kOpeningRight, kOpeningBottom},
+                           {kOpeningLeft, kOpeningBottom}});
     }, [](float x, float y) {
         const float ash = 0.5f + 0.5f * Fbm(x * 0.05f, y * 0.2f, 3, 357);
         return Color{0.16f * ash + 0.05f, 0.12f * ash + 0.04f, 0.10f * ash + 0.04f, 1};
@@ -283,10 +264,7 @@ Image PaintRoom() {
               [=](float x, float py) { return Scale(Wood(x, py * 3, Rgb(0x5a3e28), 390), py < y + 3 ? 1.3f : 0.9f); });
         for (float bx : {690.0f, 960.0f})
             Shade(albedo, [=](cairo_t* cr) {
-                cairo_move_to(cr, bx, y + 10);
-                cairo_line_to(cr, bx + 8, y + 10);
-                cairo_line_to(cr, bx + 8, y + 34);
-                cairo_close_path(cr);
+                AppendPolygon(cr, {{bx, y + 10}, {bx + 8, y + 10}, {bx + 8, y + 34}});
             }, [](float, float) { return Rgb(0x2a1c14); });
     };
     shelf(222);
@@ -338,11 +316,7 @@ Image PaintRoom() {
 
     // Broom leaning by the shelves.
     Shade(albedo, [](cairo_t* cr) {
-        cairo_move_to(cr, 676, 330);
-        cairo_line_to(cr, 682, 330);
-        cairo_line_to(cr, 654, 560);
-        cairo_line_to(cr, 649, 560);
-        cairo_close_path(cr);
+        AppendPolygon(cr, {{676, 330}, {682, 330}, {654, 560}, {649, 560}});
     }, [](float x, float y) { return Wood(y, x * 3, Rgb(0x6a4a2a), 395); });
     Shade(albedo, [](cairo_t* cr) {
         cairo_move_to(cr, 648, 548);
