@@ -29,8 +29,10 @@ check "cmake --install succeeds" test $? -eq 0
 expected="bin/hmmesh
 bin/hmpack
 bin/hollowmere
+bin/hollowmere-settings
 libexec/xscreensaver/hollowmere
 share/hollowmere/resource.dat
+share/hollowmere/settings.dat
 share/hollowmere/settings.xml
 share/man/man6/hollowmere.6
 share/xscreensaver/config/hollowmere.xml"
@@ -40,6 +42,9 @@ check "the program is executable" test -x "$prefix/bin/hollowmere"
 check "the hack is a relative link to the program" \
     test "$(readlink "$prefix/libexec/xscreensaver/hollowmere")" = ../../bin/hollowmere
 check "the hack's link resolves to the program" test "$prefix/libexec/xscreensaver/hollowmere" -ef "$prefix/bin/hollowmere"
+check "settings.dat is a relative link to the settings dialog" \
+    test "$(readlink "$prefix/share/hollowmere/settings.dat")" = ../../bin/hollowmere-settings
+check "settings.dat resolves to the dialog" test "$prefix/share/hollowmere/settings.dat" -ef "$prefix/bin/hollowmere-settings"
 check "resource.dat is the generated one" cmp -s "$prefix/share/hollowmere/resource.dat" "$build/resource.dat"
 cp "$prefix/share/hollowmere/settings.xml" "$work/defaults.xml"
 
@@ -139,6 +144,25 @@ check "the hack carries the turn on: the graveyard ($shown)" test "$shown" = gra
 kill -TERM "$pid" 2>/dev/null
 wait_end "$pid" 10
 check "the hack's log shows no failure and no missing asset" clean_log "$work/hack.log"
+
+# The settings dialog, as the screensaver's /c starts it: the installed one,
+# through share/hollowmere/settings.dat.
+"$prefix/bin/hollowmere" /c > "$work/c.out" 2>&1
+dialog=""
+for _ in $(seq 1 100); do
+    dialog=$(xdotool search --name '^Hollowmere settings$' 2>/dev/null | head -n 1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+check "/c opens the settings dialog" test -n "$dialog"
+editor_pid=$(xdotool getwindowpid "$dialog" 2>/dev/null)
+if [ -n "$editor_pid" ]; then
+    pids+=("$editor_pid")
+    check "it is the installed dialog" test "/proc/$editor_pid/exe" -ef "$prefix/bin/hollowmere-settings"
+    kill -TERM "$editor_pid"
+    for _ in $(seq 1 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
+    check "a stop signal ends it" bash -c "! kill -0 $editor_pid 2>/dev/null"
+fi
 
 echo "install prefix: $passed passed, $failed failed"
 test "$failed" -eq 0
