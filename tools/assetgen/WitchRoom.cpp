@@ -69,16 +69,6 @@ Color Wood(float along, float across, Color base, int seed) {
 
 void Rect(cairo_t* cr, double x0, double y0, double x1, double y1) { cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0); }
 
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 6.2831853);
-    cairo_close_path(cr);
-    cairo_restore(cr);
-}
-
 // A light that spreads over the canvas, optionally blocked by occluders.
 struct Light {
     float x, y;
@@ -272,7 +262,7 @@ Image PaintRoom() {
     auto bottle = [&](float x, float base, float w, float h, Color c, bool round) {
         Shade(albedo, [=](cairo_t* cr) {
             if (round) {
-                Ellipse(cr, x + w / 2, base - h * 0.38f, w / 2, h * 0.38f);
+                EllipsePath(cr, x + w / 2, base - h * 0.38f, w / 2, h * 0.38f);
                 Rect(cr, x + w * 0.36f, base - h, x + w * 0.64f, base - h * 0.6f);
             } else {
                 Rect(cr, x, base - h * 0.75f, x + w, base);

@@ -13,16 +13,6 @@ namespace {
 constexpr int W = kCanvasWidth, H = kCanvasHeight;
 constexpr float kInnerTop = 318;  // top of the fireplace's back wall
 
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 6.2831853);
-    cairo_close_path(cr);
-    cairo_restore(cr);
-}
-
 }  // namespace
 
 void AddRoomDetails(Image& room) {
@@ -46,7 +36,7 @@ void AddRoomDetails(Image& room) {
         cairo_stroke(cr);
         for (int k = 0; k < 10; ++k) {
             const double y = kInnerTop + 6 + k * 8.4;
-            Ellipse(cr, 412, y, k % 2 ? 1.6 : 3, 4.6);
+            EllipsePath(cr, 412, y, k % 2 ? 1.6 : 3, 4.6);
             cairo_set_line_width(cr, 1.8);
             cairo_set_source_rgba(cr, 0.22 + 0.02 * k, 0.13 + 0.01 * k, 0.09, 1);
             cairo_stroke(cr);
@@ -124,7 +114,7 @@ void AddRoomDetails(Image& room) {
         for (int k = 0; k < 22; ++k) {
             const double y = 66 + k * 8.2;
             if (y > 240) break;
-            Ellipse(cr, 306, y, k % 2 ? 1.4 : 2.6, 4.2);
+            EllipsePath(cr, 306, y, k % 2 ? 1.4 : 2.6, 4.2);
             cairo_set_line_width(cr, 1.6);
             cairo_set_source_rgba(cr, 0.16, 0.12, 0.11, 1);
             cairo_stroke(cr);
