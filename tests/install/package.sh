@@ -42,7 +42,8 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # Read from the libraries the programs really link, so each is there with the
 # Debian 12 package that holds it.
-for library in libsdl2-2.0-0 libopenal1 libdevil1c2 libvorbisfile3 libtinyxml2.6.2v5 libepoxy0 libx11-6 libc6; do
+for library in libsdl2-2.0-0 libopenal1 libdevil1c2 libvorbisfile3 libtinyxml2.6.2v5 libepoxy0 libx11-6 libc6 \
+        libgtk-3-0; do
     check "Depends names $library" grep -qE "(^|, )$library( |,|$)" <<< "$depends"
 done
 check "Depends names no development package" test -z "$(grep -oE '[a-z0-9.+-]+-dev\b' <<< "$depends")"
@@ -53,7 +54,8 @@ done
 
 dpkg-deb -c "$deb" > "$work/contents.txt"
 for file in ./usr/bin/hollowmere ./usr/share/hollowmere/resource.dat ./usr/share/hollowmere/settings.xml \
-        "./usr/libexec/xscreensaver/hollowmere -> ../../bin/hollowmere" \
+        "./usr/libexec/xscreensaver/hollowmere -> ../../bin/hollowmere" ./usr/bin/hollowmere-settings \
+        "./usr/share/hollowmere/settings.dat -> ../../bin/hollowmere-settings" \
         ./usr/share/xscreensaver/config/hollowmere.xml ./usr/share/man/man6/hollowmere.6; do
     check "the package holds $file" grep -qF " $file" "$work/contents.txt"
 done
