@@ -436,7 +436,8 @@ GtkWidget* BuildButtons(Dialog& d) {
 void BuildWindow(Dialog& d) {
     d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(d.window), "Hollowmere settings");
-    gtk_window_set_default_size(GTK_WINDOW(d.window), 900, 560);
+    // As tall as the choices need (a warning makes them taller).
+    gtk_window_set_default_size(GTK_WINDOW(d.window), 900, -1);
     g_signal_connect(d.window, "delete-event", G_CALLBACK(OnDelete), &d);
     g_signal_connect(d.window, "key-press-event", G_CALLBACK(OnKey), &d);
 
@@ -444,11 +445,14 @@ void BuildWindow(Dialog& d) {
     if (!d.session.warning.empty()) {
         GtkWidget* bar = gtk_info_bar_new();
         gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+        gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG), FALSE,
+                           FALSE, 0);
         GtkWidget* text = gtk_label_new(d.session.warning.c_str());
         gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
         gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
-        gtk_label_set_selectable(GTK_LABEL(text), TRUE);
-        gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), text);
+        gtk_box_pack_start(GTK_BOX(row), text, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), row);
         gtk_box_pack_start(GTK_BOX(layout), bar, FALSE, FALSE, 0);
     }
     GtkWidget* columns = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -482,6 +486,7 @@ int RunSettingsDialog(const DialogSetup& setup) {
     const guint signals[] = {g_unix_signal_add(SIGTERM, OnStopSignal, &d), g_unix_signal_add(SIGINT, OnStopSignal, &d),
                              g_unix_signal_add(SIGHUP, OnStopSignal, &d)};
     gtk_widget_show_all(d.window);
+    gtk_widget_grab_focus(d.scenes[d.choices.scene]);
     gtk_main();
     for (guint source : signals) g_source_remove(source);
     g_source_remove(d.watchTimer);

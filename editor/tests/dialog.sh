@@ -151,7 +151,7 @@ check "the pane animates the graveyard" pane_shows graveyard
 # (A preview asked to end stays listed until the dialog reaps it, so a
 # restart per change would show as several.)
 second=$preview
-key alt+l alt+l alt+l
+key --delay 0 alt+l alt+l alt+l
 seen=""
 for _ in $(seq 1 40); do
     for p in $(pgrep -P "$dialog_pid" -x hollowmere); do
