@@ -162,7 +162,11 @@ done
 started+=($seen)
 check "three quick changes restart it once (new:$seen)" test "$(wc -w <<< "$seen")" -eq 1
 check "the preview before them has ended" gone_within "$second" 10
+# The video mode from the keyboard: the list's next entry, 800 x 600 at 16 bits.
 preview=$(preview_pid)
+key alt+v Down
+check "another mode restarts the preview" new_preview "$preview"
+check "it runs at 800x600x16" runs_with "$preview" "--mode 800x600x16"
 key alt+s
 check "the dialog ends after Save" gone_within "$dialog_pid" 10
 check "no screensaver is left behind after Save" gone_within "$preview" 10
@@ -170,6 +174,8 @@ check "Save wrote the user's file" test -f "$user"
 check "the file names the graveyard" test "$(xpath "$user" /duskmoore/scene/index/@value)" = 2
 check "and clouds off (toggled three times)" test "$(xpath "$user" /duskmoore/scene/clouds/@value)" = 0
 check "the rest as it was installed: bats" test "$(xpath "$user" /duskmoore/scene/bats/@value)" = 12
+check "the mode is added to the file's list and chosen" \
+    test "$(xpath "$user" "concat(/duskmoore/videomode/@value,' ',count(/duskmoore/videomode/mode),' ',/duskmoore/videomode/mode[2]/@width,'x',/duskmoore/videomode/mode[2]/@height,'x',/duskmoore/videomode/mode[2]/@colordepth)")" = "1 2 800x600x16"
 check "the installed defaults are untouched" grep -q '<index value="1" last="0" />' "$app/settings.xml"
 
 # Cancel (Escape) writes nothing, whatever was chosen.
@@ -177,7 +183,11 @@ cp "$user" "$work/saved.xml"
 check "the dialog opens again" open_dialog
 check "its pane runs" new_preview
 key alt+w
-sleep 0.5
+check "the witch's house is previewed" new_preview "$preview"
+key alt+d
+check "Defaults restarts the preview" new_preview "$preview"
+check "with the installed crypt" runs_with "$preview" "--scene crypt"
+check "and the installed mode" runs_with "$preview" "--mode 800x600x32"
 key Escape
 check "Escape ends the dialog" gone_within "$dialog_pid" 10
 check "no screensaver is left behind after Escape" gone_within "$preview" 10
