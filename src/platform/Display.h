@@ -316,6 +316,8 @@ public:
     virtual HRESULT SetCooperativeLevel(WindowHandle window, std::uint32_t flags) = 0;
     virtual HRESULT SetDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel) = 0;
     virtual HRESULT RestoreDisplayMode() = 0;
+    // At most this many flips a second (0: as many as the display takes).
+    virtual HRESULT SetFrameRateCap(std::uint32_t framesPerSecond) = 0;
 };
 
 class DisplaySystem {

@@ -111,6 +111,7 @@ bool SoundWanted(const SoundEntry& entry, std::int32_t sceneIndex) {
 
 HRESULT CSaverApp::InitDeviceObjects() {
     Log(">> Init Device Objects...");
+    directDraw->SetFrameRateCap(static_cast<std::uint32_t>(optFps));
     textures.Init(directDraw4.get(), device.get());
 
     SurfaceDesc primaryDesc{};
@@ -132,6 +133,7 @@ HRESULT CSaverApp::InitDeviceObjects() {
     const Rect centre{width / 2 - 320, height / 2 - 240, width / 2 + 320, height / 2 + 240};
     HRESULT hr = primarySurface->Blt(&centre, textures.GetSurface("splash"), &source, DDBLT_WAIT);
     if (FAILED(hr)) return LogFailure("ERROR: can't blit splash", hr);
+    const std::uint32_t splashShown = platform.system.GetTickCount();
 
     if (optSound != 0 && FAILED(platform.sound.CreateDevice(&directSound))) directSound.reset();
     if (directSound) {
@@ -173,6 +175,8 @@ HRESULT CSaverApp::InitDeviceObjects() {
     Log("");
     Log(">> Init Device Objects...done");
     sceneTime = 0;
-    platform.system.Sleep(3000);
+    // The splash stays three seconds in all: the loading behind it counts.
+    const std::uint32_t loading = platform.system.GetTickCount() - splashShown;
+    if (loading < 3000) platform.system.Sleep(3000 - loading);
     return 0;
 }

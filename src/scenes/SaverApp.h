@@ -61,6 +61,7 @@ public:
     std::int32_t optClouds = 0;
     std::int32_t optRain = 0;
     std::int32_t optBats = 0;
+    std::int32_t optFps = 60;
     std::int32_t optSound = 0;
     struct Point3 {
         float x = 0, y = 0, z = 0;

@@ -41,6 +41,7 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     optSound = settings.optSound;
     optRain = settings.optRain;
     optBats = settings.optBats;
+    optFps = settings.optFps;
 
     Schedule(ThunderCycle, 0);
     Schedule(AnimalCall, 0);

@@ -86,12 +86,15 @@ bool ApplyDocument(TiXmlDocument& document, const SettingsOverrides& overrides, 
     ReadInt(Child(scene, "sound"), "value", settings.optSound);
     ReadInt(Child(scene, "rain"), "value", settings.optRain);
     ReadInt(Child(scene, "bats"), "value", settings.optBats);
+    std::int32_t fps = 0;
+    if (QueryInt(Child(scene, "fps"), "value", &fps) && fps >= 0) settings.optFps = std::min(fps, kMaxFps);
     return changed;
 }
 
 bool SameValues(const SaverSettings& a, const SaverSettings& b) {
     return a.width == b.width && a.height == b.height && a.colorDepth == b.colorDepth && a.sceneIndex == b.sceneIndex &&
-           a.optClouds == b.optClouds && a.optSound == b.optSound && a.optRain == b.optRain && a.optBats == b.optBats;
+           a.optClouds == b.optClouds && a.optSound == b.optSound && a.optRain == b.optRain && a.optBats == b.optBats &&
+           a.optFps == b.optFps;
 }
 
 std::string Printed(const TiXmlDocument& document) {
@@ -190,6 +193,7 @@ SettingsText ReadSettingsText(const std::string& text, const SettingsOverrides& 
     Override(overrides.sound, settings.optSound);
     Override(overrides.rain, settings.optRain);
     Override(overrides.bats, settings.optBats);
+    Override(overrides.fps, settings.optFps);
     Override(overrides.width, settings.width);
     Override(overrides.height, settings.height);
     Override(overrides.colorDepth, settings.colorDepth);

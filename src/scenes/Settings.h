@@ -24,6 +24,9 @@ struct SaverSettings {
     std::int32_t optSound = 0;
     std::int32_t optRain = 0;
     std::int32_t optBats = 0;
+    // Frames a second at most; 0 leaves it to the display (its refresh, or
+    // as fast as it goes where it has none).
+    std::int32_t optFps = 60;
 };
 
 // What is read as a settings file at all. The file holds a dozen short
@@ -38,6 +41,10 @@ constexpr int kMaxSettingsAttributes = 256;
 // The most bats a flock has: the --bats option's and the settings dialog's
 // maximum. A larger count in the file flies this many, a negative one none.
 constexpr std::int32_t kMaxBats = 100;
+
+// The highest frame-rate cap; a larger one in the file is taken as this, a
+// negative one keeps the default.
+constexpr std::int32_t kMaxFps = 1000;
 
 // What one settings text gave.
 struct SettingsText {

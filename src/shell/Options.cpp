@@ -98,6 +98,10 @@ std::string ApplyValue(const std::string& name, const std::string& value, Launch
         std::uint64_t bats = 0;
         if (!ParseDecimal(value, 100, &bats)) return "--bats wants a whole number from 0 to 100, not " + quoted;
         options.overrides.bats = static_cast<std::int32_t>(bats);
+    } else if (name == "--fps") {
+        std::uint64_t fps = 0;
+        if (!ParseDecimal(value, 1000, &fps)) return "--fps wants a whole number from 0 to 1000, not " + quoted;
+        options.overrides.fps = static_cast<std::int32_t>(fps);
     } else if (name == "--mode") {
         SettingsOverrides mode;
         if (!ParseMode(value, &mode))
@@ -110,7 +114,8 @@ std::string ApplyValue(const std::string& name, const std::string& value, Launch
 }
 
 bool IsValueOption(const std::string& name) {
-    return name == "--window-id" || name == "--scene" || name == "--bats" || name == "--mode";
+    return name == "--window-id" || name == "--scene" || name == "--bats" || name == "--fps" ||
+           name == "--mode";
 }
 
 // A flag: true when it is one, and then it has been applied.
@@ -197,6 +202,7 @@ const char* UsageText() {
            "  --sound             play the sounds, for this run\n"
            "  --no-sound          silence, for this run\n"
            "  --bats N            N bats, 0 to 100, for this run\n"
+           "  --fps N             at most N frames a second, 0 to 1000 (0: no cap), for this run\n"
            "  --mode WxH[xD]      display mode: width and height 1 to 16384, depth 16 or 32, for this run\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

@@ -23,6 +23,7 @@ std::string Describe(const LaunchOptions& o) {
     const std::pair<const char*, const std::optional<std::int32_t>*> values[] = {
         {"scene", &v.sceneFileNumber}, {"clouds", &v.clouds}, {"rain", &v.rain},        {"sound", &v.sound},
         {"bats", &v.bats},             {"width", &v.width},   {"height", &v.height}, {"depth", &v.colorDepth},
+        {"fps", &v.fps},
     };
     for (const auto& [name, value] : values) {
         if (*value) s << " " << name << "=" << **value;
@@ -88,6 +89,15 @@ TEST(LaunchOptions, EveryOptionItsFormsAndItsRefusals) {
          "long error: --bats wants a whole number from 0 to 100, not '99999999999999999999999'"},
         {{"--bats="}, "long error: --bats wants a whole number from 0 to 100, not ''"},
         {{"--bats"}, "long error: --bats wants a value"},
+        // The frame-rate cap: 0 lifts it.
+        {{"--fps", "30"}, "long fps=30"},
+        {{"--fps=0"}, "long fps=0"},
+        {{"--fps", "1000", "/s"}, "long fps=1000 [/s]"},
+        {{"--fps", "1001"}, "long error: --fps wants a whole number from 0 to 1000, not '1001'"},
+        {{"--fps", "-1"}, "long error: --fps wants a whole number from 0 to 1000, not '-1'"},
+        {{"--fps", "60Hz"}, "long error: --fps wants a whole number from 0 to 1000, not '60Hz'"},
+        {{"--fps="}, "long error: --fps wants a whole number from 0 to 1000, not ''"},
+        {{"--fps"}, "long error: --fps wants a value"},
         // Display modes: without a depth, only the size.
         {{"--mode", "1024x768"}, "long width=1024 height=768"},
         {{"--mode=640x480x16"}, "long width=640 height=480 depth=16"},
@@ -188,7 +198,7 @@ TEST(LaunchOptions, UsageListsEverySwitchAndOptionTheParserKnows) {
     const std::set<std::string> expected = {"/s",        "/p",          "/c",      "/a",         "/t",
                                             "/m",        "--root",      "--window-id", "--scene", "--clouds",
                                             "--no-clouds", "--rain",    "--no-rain", "--sound",   "--no-sound",
-                                            "--bats",    "--mode",      "--help",  "--version"};
+                                            "--bats",    "--fps",       "--mode",  "--help",     "--version"};
     EXPECT_EQ(UsageNames(), expected);
     // And every option the usage names is one the parser takes.
     for (const std::string& name : expected) {

@@ -159,6 +159,13 @@ TEST(Settings, VideoModeAndOptions) {
          {800, 600, 32, 3, 0, 0, 0, 100}},
         {"a negative count flies none", "", "<bats value=\"-5\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
         {"a count below 32 bits flies none", "", "<bats value=\"-99999999999\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
+        // The frame-rate cap: 60 unless the file says otherwise, 0 lifts it.
+        {"a cap of 30 frames a second", "", "<fps value=\"30\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 30}},
+        {"no cap", "", "<fps value=\"0\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 0}},
+        {"a cap over 1000 is 1000", "", "<fps value=\"99999999999\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 1000}},
+        {"a negative cap keeps 60", "", "<fps value=\"-30\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 60}},
+        {"a cap that is no number keeps 60", "", "<fps value=\"fast\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 60}},
+        {"a cap with trailing letters", "", "<fps value=\"24 fps\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 24}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +182,7 @@ TEST(Settings, VideoModeAndOptions) {
         EXPECT_EQ(s.optSound, e.optSound);
         EXPECT_EQ(s.optRain, e.optRain);
         EXPECT_EQ(s.optBats, e.optBats);
+        EXPECT_EQ(s.optFps, e.optFps);
     }
 }
 

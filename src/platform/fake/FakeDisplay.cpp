@@ -373,6 +373,9 @@ public:
         return hr;
     }
     HRESULT RestoreDisplayMode() override { return Call("RestoreDisplayMode"); }
+    HRESULT SetFrameRateCap(std::uint32_t framesPerSecond) override {
+        return Call("SetFrameRateCap", std::to_string(framesPerSecond));
+    }
 };
 
 }  // namespace

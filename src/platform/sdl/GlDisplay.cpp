@@ -3,8 +3,10 @@
 //   second object for its back buffer; both report the back buffer's size
 //   and format (X8R8G8B8 or R5G6B5);
 // - z-buffer: a renderbuffer that AddAttachedSurface puts on the back buffer;
-// - plain and texture: a GL texture with a CPU copy of its bytes; Lock hands
-//   out the copy (write or read), Unlock uploads all of it.
+// - plain and texture: a GL texture; Lock hands out a CPU copy of its bytes
+//   (read back from GL unless the whole surface is locked write-only), Unlock
+//   uploads all of it and lets the copy go after a write-only lock, so a
+//   loaded picture is held once, by GL, not twice.
 #include "platform/sdl/GlDisplay.h"
 
 #include <SDL.h>
@@ -95,6 +97,7 @@ public:
         if (texture == 0) return false;
         renderer->Upload(texture, static_cast<int>(w), static_cast<int>(h), gl.internalFormat, gl.format, gl.type,
                          pixels.data());
+        ReleaseCopy();
         return glGetError() == GL_NO_ERROR;
     }
     bool MakeDepth(std::uint32_t w, std::uint32_t h, const PixelFormat& format) {
@@ -174,6 +177,13 @@ public:
                 return DDERR_INVALIDRECT;
             offset = (static_cast<std::size_t>(rect->top) * width + static_cast<std::size_t>(rect->left)) * layout.bytes;
         }
+        writeOnly = (flags & DDLOCK_WRITEONLY) != 0 && (flags & DDLOCK_READONLY) == 0;
+        if (pixels.empty()) {
+            pixels.assign(static_cast<std::size_t>(width) * height * layout.bytes, 0);
+            // Unlock sends the whole copy back, so a part locked for writing
+            // needs the rest as GL holds it.
+            if (!writeOnly || rect != nullptr) renderer->Download(texture, layout.format, layout.type, pixels.data());
+        }
         GetSurfaceDesc(desc);
         desc->surface = pixels.data() + offset;
         locked = true;
@@ -183,11 +193,15 @@ public:
     HRESULT Unlock(const Rect*) override {
         if (!locked) return DDERR_NOTLOCKED;
         locked = false;
-        if (readOnly) return S_OK;
-        renderer->Upload(texture, static_cast<int>(width), static_cast<int>(height), layout.internalFormat,
-                         layout.format, layout.type, pixels.data());
+        if (!readOnly)
+            renderer->Upload(texture, static_cast<int>(width), static_cast<int>(height), layout.internalFormat,
+                             layout.format, layout.type, pixels.data());
+        // A picture written once is not looked at again; one that is read is
+        // likely read (or changed) again and keeps its copy.
+        if (writeOnly) ReleaseCopy();
         return S_OK;
     }
+    void ReleaseCopy() { std::vector<std::uint8_t>().swap(pixels); }
     HRESULT Blt(const Rect* destRect, Surface* source, const Rect* sourceRect, std::uint32_t) override {
         if (kind != Kind::Primary && kind != Kind::BackBuffer) return E_NOTIMPL;
         auto* from = dynamic_cast<GlSurface*>(source);
@@ -222,6 +236,7 @@ public:
     bool withStencil = false;
     bool locked = false;
     bool readOnly = false;
+    bool writeOnly = false;
 };
 
 class GlDirect3D : public Direct3D {
@@ -362,6 +377,10 @@ public:
         handle = 0;
         renderer->AttachWindow(nullptr);
         renderer->windowOpen = nullptr;
+        return S_OK;
+    }
+    HRESULT SetFrameRateCap(std::uint32_t framesPerSecond) override {
+        renderer->frameRateCap = framesPerSecond;
         return S_OK;
     }
 

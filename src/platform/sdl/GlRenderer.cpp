@@ -17,7 +17,6 @@
 namespace {
 
 constexpr GLuint kUploadUnit = 2;
-constexpr double kTickSeconds = 1.0 / 60.0;
 
 }  // namespace
 
@@ -147,6 +146,8 @@ bool GlRenderer::AttachWindow(SDL_Window* target) {
     }
     boundDrawFramebuffer = ~0u;
     selfPacing = SDL_GL_SetSwapInterval(1) != 0;
+    SDL_DisplayMode mode;
+    refreshRate = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     return true;
 }
 
@@ -237,6 +238,17 @@ void GlRenderer::Upload(GLuint texture, int w, int h, GLenum internalFormat, GLe
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format, type, pixels);
 }
 
+void GlRenderer::Download(GLuint texture, GLenum format, GLenum type, void* pixels) {
+    MakeCurrent();
+    if (activeUnit != kUploadUnit) {
+        glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+        activeUnit = kUploadUnit;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTexture[kUploadUnit] = texture;
+    glGetTexImage(GL_TEXTURE_2D, 0, format, type, pixels);
+}
+
 GLuint GlRenderer::NewDepthBuffer(int w, int h, GLenum format) {
     MakeCurrent();
     GLuint renderbuffer = 0;
@@ -279,9 +291,10 @@ void GlRenderer::ForgetSurface(Surface* surface) {
 }
 
 void GlRenderer::Pace() {
-    if (!selfPacing || !pacingEnabled) return;
+    if (!pacingEnabled || frameRateCap == 0) return;
+    if (!selfPacing && frameRateCap >= static_cast<std::uint32_t>(refreshRate)) return;
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-    const std::uint64_t period = static_cast<std::uint64_t>(static_cast<double>(frequency) * kTickSeconds);
+    const std::uint64_t period = frequency / frameRateCap;
     std::uint64_t now = SDL_GetPerformanceCounter();
     if (nextDue == 0 || now > nextDue + period) {
         // Late by more than a tick (or first frame): start counting from now.

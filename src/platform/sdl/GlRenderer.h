@@ -91,6 +91,8 @@ public:
     void DeleteTexture(GLuint texture);
     void Upload(GLuint texture, int width, int height, GLenum internalFormat, GLenum format, GLenum type,
                 const void* pixels);
+    // The texture's level 0 as Upload took it, into pixels.
+    void Download(GLuint texture, GLenum format, GLenum type, void* pixels);
     GLuint NewDepthBuffer(int width, int height, GLenum format);
     void DeleteDepthBuffer(GLuint renderbuffer);
 
@@ -113,10 +115,14 @@ public:
     // What a present shows in the window now, top-down 0xAARRGGBB; its size in w, h.
     bool ReadWindow(std::vector<std::uint32_t>* argb, int* w, int* h);
 
-    // Whether a present waits for the next 1/60 s tick itself (only where
-    // the driver refused a swap interval).
+    // Whether the driver refused a swap interval, so that nothing but our
+    // own wait keeps a present from running at once.
     bool selfPacing = false;
     bool pacingEnabled = true;
+    // Presents a second at most (0: none but the display's own). Below the
+    // display's refresh a present waits for its own tick even where the swap
+    // waits for the refresh too.
+    std::uint32_t frameRateCap = 60;
     std::uint64_t drawCalls = 0;  // glDraw* issued, for benchmarks
     std::uint64_t presents = 0;   // pictures swapped onto a window, for benchmarks
 
@@ -176,4 +182,5 @@ private:
     bool transformDirty = true;
 
     std::uint64_t nextDue = 0;
+    int refreshRate = 60;  // of the attached window's display, where it says
 };
