@@ -201,6 +201,19 @@ check "the Cancel button ends the dialog" gone_within "$dialog_pid" 10
 check "no screensaver is left behind after Cancel" gone_within "$preview" 10
 check "Cancel wrote nothing" cmp -s "$user" "$work/saved.xml"
 
+# Each in turn: the preview shows the scene that comes next (the crypt after
+# none) without moving the turn on in the user's file, which the screensaver
+# would do if it were run "in turn" itself.
+check "the dialog opens for each in turn" open_dialog
+check "its pane runs" new_preview
+key alt+t
+check "each in turn restarts the preview" new_preview "$preview"
+check "with the scene that comes next" runs_with "$preview" "--scene crypt"
+check "the pane animates it" pane_shows crypt
+key Escape
+check "Escape ends the dialog" gone_within "$dialog_pid" 10
+check "the preview wrote nothing" cmp -s "$user" "$work/saved.xml"
+
 # Preview full screen: the screensaver itself with the choices, over the
 # whole screen, until a key; the pane waits meanwhile and comes back after.
 check "the dialog opens for the full-screen preview" open_dialog
