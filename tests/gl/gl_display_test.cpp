@@ -2,6 +2,8 @@
 // presenting, proved by pixels read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "GlRig.h"
 
 namespace {
@@ -189,6 +191,53 @@ TEST(GlDisplay, RefusesSurfacesItCannotHold) {
         std::unique_ptr<Surface> surface;
         EXPECT_EQ(rig.display4->CreateSurface(desc, &surface), c.expected);
         EXPECT_EQ(surface, nullptr);
+    }
+}
+
+// A picture keeps no copy of its bytes once written; locking it again must
+// still hand out what was written, and a part locked for writing must leave
+// the rest of the picture as it was.
+TEST(GlDisplay, ALockAfterTheUploadSeesWhatWasWritten) {
+    Rig rig;
+    ASSERT_TRUE(rig.Open(8, 8, 32)) << rig.failure;
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        std::vector<std::uint32_t> words;  // 2 x 2
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000),
+         {0x80112233u, 0xFF445566u, 0x00778899u, 0x12ABCDEFu}},
+        {"R5G6B5", RgbPixelFormat(16, 0xF800, 0x07E0, 0x1F, 0), {0xF800, 0x07E0, 0x001F, 0x1234}},
+        {"A4R4G4B4", RgbPixelFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), {0xF123, 0x0456, 0x8789, 0x7ABC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface* texture = rig.MakeSurface(DDSCAPS_TEXTURE, 2, 2, c.format, c.words);
+        ASSERT_NE(texture, nullptr);
+        const std::uint32_t bytes = c.format.bitCount / 8;
+        auto word = [&](const SurfaceDesc& d, int x, int y) {
+            std::uint32_t w = 0;
+            std::memcpy(&w, static_cast<const std::uint8_t*>(d.surface) + y * d.pitch + x * static_cast<int>(bytes),
+                        bytes);
+            return w;
+        };
+        SurfaceDesc read;
+        ASSERT_EQ(texture->Lock(nullptr, &read, DDLOCK_WAIT | DDLOCK_READONLY), S_OK);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(word(read, i % 2, i / 2), c.words[static_cast<std::size_t>(i)]) << i;
+        ASSERT_EQ(texture->Unlock(nullptr), S_OK);
+
+        // One texel written through a write-only lock of its own rectangle.
+        const Rect last{1, 1, 2, 2};
+        SurfaceDesc part;
+        ASSERT_EQ(texture->Lock(&last, &part, DDLOCK_WAIT | DDLOCK_WRITEONLY), S_OK);
+        const std::uint32_t fresh = 0x5A5A5A5Au & (bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu);
+        std::memcpy(part.surface, &fresh, bytes);
+        ASSERT_EQ(texture->Unlock(nullptr), S_OK);
+        ASSERT_EQ(texture->Lock(nullptr, &read, DDLOCK_WAIT), S_OK);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(word(read, i % 2, i / 2), c.words[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(word(read, 1, 1), fresh);
+        ASSERT_EQ(texture->Unlock(nullptr), S_OK);
     }
 }
 
