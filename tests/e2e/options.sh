@@ -27,7 +27,7 @@ run --help
 check "--help exits 0" test "$code" -eq 0
 check "--help says nothing on stderr" test -z "$err"
 for option in /s /p /c --root --window-id --scene --clouds --no-clouds --rain --no-rain --sound --no-sound \
-    --bats --mode --help --version; do
+    --bats --fps --mode --help --version; do
     check "--help lists $option" grep -qE "^ +$option( |$)" "$work/out"
 done
 usage=$out
@@ -47,6 +47,7 @@ while IFS='|' read -r arguments line; do
 done <<'CASES'
 --foo|unknown option '--foo'
 --bats 200|--bats wants a whole number from 0 to 100, not '200'
+--fps -5|--fps wants a whole number from 0 to 1000, not '-5'
 --scene=attic /s|--scene wants rotate, crypt, graveyard or witch-house, not 'attic'
 --mode 1024x768x24|--mode wants WIDTHxHEIGHT or WIDTHxHEIGHTxDEPTH (sizes 1 to 16384, depth 16 or 32), not '1024x768x24'
 --no-rain=1|--no-rain takes no value, not '1'
