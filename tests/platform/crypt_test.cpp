@@ -11,6 +11,7 @@
 #include "support/OggSine.h"
 #include "support/QuadChecks.h"
 #include "support/SceneRig.h"
+#include "support/StageStates.h"
 
 namespace {
 
@@ -77,9 +78,11 @@ TEST(CryptScene, WindowsLightUpInTheirHalvesOfTheCycle) {
         if (c.lit1) {
             ExpectQuad(*first[0], {366, 170, 430, 234});
             EXPECT_EQ(first[0]->fvf, kTex1);
-            EXPECT_EQ(first[0]->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_CLAMP);
-            EXPECT_EQ(first[0]->StageState(0, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-            EXPECT_EQ(first[0]->StageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+            ExpectStages(*first[0], {
+                {0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP},
+                {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+                {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+            });
         }
         const std::vector<const FakeDraw*> second = g.DrawsWith("02_window02");
         ASSERT_EQ(second.size(), c.lit2 ? 1u : 0u);
@@ -88,11 +91,13 @@ TEST(CryptScene, WindowsLightUpInTheirHalvesOfTheCycle) {
             ExpectQuad(d, {135, 228, 335, 398});
             EXPECT_EQ(d.fvf, kFade1);
             ExpectColor(d, c.color2);
-            EXPECT_EQ(d.StageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
-            EXPECT_EQ(d.StageState(0, D3DTSS_COLORARG1), D3DTA_TEXTURE);
-            EXPECT_EQ(d.StageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
-            EXPECT_EQ(d.StageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-            EXPECT_EQ(d.StageState(0, D3DTSS_ALPHAARG2), D3DTA_DIFFUSE);
+            ExpectStages(d, {
+                {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+            });
             EXPECT_EQ(d.RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_SRCALPHA);
         }
     }
@@ -161,10 +166,12 @@ TEST(CryptScene, PumpkinGlowIsAnEightSecondTriangleWave) {
         ExpectColor(*d, c.alpha << 24);
         ExpectQuad(*d, {832, 475, 1002, 615});
         EXPECT_EQ(d->fvf, kFade1);
-        EXPECT_EQ(d->StageState(0, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-        EXPECT_EQ(d->StageState(0, D3DTSS_COLORARG1), D3DTA_TEXTURE);
-        EXPECT_EQ(d->StageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-        EXPECT_EQ(d->StageState(0, D3DTSS_ALPHAARG2), D3DTA_DIFFUSE);
+        ExpectStages(*d, {
+            {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+            {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+            {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+            {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+        });
     }
 }
 
@@ -210,12 +217,14 @@ TEST(CryptScene, WalkerIs75CanvasPixelsWideAndCrossFadesItsFrames) {
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_TEXTUREFACTOR), c.factorAlpha << 24);
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_ONE);
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_ONE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_COLOROP), D3DTOP_BLENDFACTORALPHA);
-        EXPECT_EQ(d->StageState(1, D3DTSS_COLORARG1), D3DTA_TEXTURE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_COLORARG2), D3DTA_CURRENT);
-        EXPECT_EQ(d->StageState(1, D3DTSS_ALPHAOP), D3DTOP_DISABLE);
-        EXPECT_EQ(d->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
-        EXPECT_EQ(d->StageState(1, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
+        ExpectStages(*d, {
+            {1, D3DTSS_COLOROP, D3DTOP_BLENDFACTORALPHA},
+            {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+            {1, D3DTSS_COLORARG2, D3DTA_CURRENT},
+            {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+            {0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+            {1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+        });
     }
 }
 
@@ -257,8 +266,10 @@ TEST(CryptScene, PhantomIsFixedOrGrowsTowardsTheViewer) {
         ExpectCoords(*d, 0, 0, c.mirror, 0, 1);
         EXPECT_EQ(d->fvf, kFade1);
         ExpectColor(*d, c.alpha << 24);
-        EXPECT_EQ(d->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
-        EXPECT_EQ(d->StageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
+        ExpectStages(*d, {
+            {0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+            {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+        });
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_SRCALPHA);
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_INVSRCALPHA);
         EXPECT_EQ(g.fake.log.Matching("Play "), std::vector<std::string>{std::string("Play ") + c.voice});
@@ -322,9 +333,11 @@ TEST(CryptScene, LayersScaleWithTheDisplayWidth) {
             ASSERT_NE(d, nullptr);
             ExpectQuad(*d, {layer.box.left * u, layer.box.top * u, layer.box.right * u, layer.box.bottom * u});
             EXPECT_EQ(d->fvf, kTex1);
-            EXPECT_EQ(d->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_CLAMP);
-            EXPECT_EQ(d->StageState(0, D3DTSS_ALPHAOP), D3DTOP_SELECTARG1);
-            EXPECT_EQ(d->StageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+            ExpectStages(*d, {
+                {0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP},
+                {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+            });
             EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_INVSRCALPHA);
             EXPECT_GT(g.IndexOf(d), previous) << "in the table's order";
             previous = g.IndexOf(d);
@@ -345,8 +358,8 @@ TEST(CryptScene, CloudBandDriftsOnlyWhenSwitchedOn) {
         g.app->sceneTime = 24980;
         ASSERT_EQ(g.Frame(), S_OK);  // scene time 25 s: half a texture width
         // The preamble is set either way.
-        EXPECT_EQ(g.fake.log.Count("SetTextureStageState 1 11 1"), 1);
-        EXPECT_EQ(g.fake.log.Count("SetRenderState 27 1"), 1);
+        EXPECT_EQ(g.fake.log.Count("SetTextureStageState 1 TEXCOORDINDEX 1"), 1);
+        EXPECT_EQ(g.fake.log.Count("SetRenderState ALPHABLENDENABLE 1"), 1);
         const std::vector<const FakeDraw*> found = g.DrawsWith("02_clouds");
         if (clouds == 0) {
             EXPECT_TRUE(found.empty());
@@ -359,13 +372,15 @@ TEST(CryptScene, CloudBandDriftsOnlyWhenSwitchedOn) {
         EXPECT_EQ(d.textures[1], g.app->textures.GetTexture("02_clouds_bg"));
         ExpectCoords(d, 0, 0.5f, 1.5f, 0.33f, 1.33f);
         ExpectCoords(d, 1, 0, 1, 0, 1);
-        EXPECT_EQ(d.StageState(0, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-        EXPECT_EQ(d.StageState(1, D3DTSS_COLORARG1), D3DTA_CURRENT);
-        EXPECT_EQ(d.StageState(1, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-        EXPECT_EQ(d.StageState(1, D3DTSS_ALPHAARG1), D3DTA_TEXTURE);
-        EXPECT_EQ(d.StageState(1, D3DTSS_ALPHAARG2), D3DTA_CURRENT);
-        EXPECT_EQ(d.StageState(0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
-        EXPECT_EQ(d.StageState(0, D3DTSS_MIPFILTER), D3DTFP_NONE);
+        ExpectStages(d, {
+            {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+            {1, D3DTSS_COLORARG1, D3DTA_CURRENT},
+            {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+            {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+            {1, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+            {0, D3DTSS_MINFILTER, D3DTFN_LINEAR},
+            {0, D3DTSS_MIPFILTER, D3DTFP_NONE},
+        });
     }
 }
 
@@ -387,10 +402,12 @@ TEST(CryptScene, EverythingAtOnceIsDrawnInTheFrameOrder) {
     ASSERT_EQ(sparks.size(), 4u);
     for (const FakeDraw* d : sparks) {
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_ONE);
-        EXPECT_EQ(d->StageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
-        EXPECT_EQ(d->StageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_ALPHAOP), D3DTOP_DISABLE);
+        ExpectStages(*d, {
+            {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+            {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+            {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+            {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+        });
     }
     const char* const order[] = {"02_clouds",   "02_spark",    "02_monster02_1", "02_grave03", "02_crypt",
                                  "02_grave01",  "02_grave02",  "02_window01",    "02_window02", "02_pumpkin",

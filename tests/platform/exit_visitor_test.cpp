@@ -238,8 +238,8 @@ TEST(BatFlockDraw, EveryBatIsDrawnWithTheSharedMorphedMeshUnderItsOwnMatrix) {
     // The bats' own state moved on as the replay's did.
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(app.bats->bats[i]->t, replay[i].t);
     EXPECT_EQ(rig.fake.display.state.renderStates[D3DRENDERSTATE_ZENABLE], D3DZB_TRUE);
-    EXPECT_LT(rig.LastCall("SetRenderState 7 0"), rig.FirstCall("DrawIndexedPrimitive"));
-    EXPECT_GT(rig.LastCall("SetRenderState 7 1"), rig.LastCall("DrawIndexedPrimitive"));
+    EXPECT_LT(rig.LastCall("SetRenderState ZENABLE 0"), rig.FirstCall("DrawIndexedPrimitive"));
+    EXPECT_GT(rig.LastCall("SetRenderState ZENABLE 1"), rig.LastCall("DrawIndexedPrimitive"));
 }
 
 TEST(BatFlockDraw, AnEmptyFlockDrawsNothingAndDrawsNoNumbers) {

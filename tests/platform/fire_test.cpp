@@ -150,7 +150,7 @@ TEST(FireDraw, EachFlameIsOneAdditiveTriangleUnderItsOwnMatrix) {
     const std::vector<std::string>& calls = rig.fake.log.calls;
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
-              (std::vector<std::string>{"SetTexture 0 none", "SetRenderState 27 0", "SetRenderState 14 1"}));
+              (std::vector<std::string>{"SetTexture 0 none", "SetRenderState ALPHABLENDENABLE 0", "SetRenderState ZWRITEENABLE 1"}));
     EXPECT_EQ(rig.fake.display.state.textures[0], nullptr);
     EXPECT_EQ(rig.fake.display.state.renderStates[D3DRENDERSTATE_ALPHABLENDENABLE], 0u);
     EXPECT_EQ(rig.fake.display.state.renderStates[D3DRENDERSTATE_ZWRITEENABLE], 1u);

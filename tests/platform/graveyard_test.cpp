@@ -12,6 +12,7 @@
 #include "support/OggSine.h"
 #include "support/QuadChecks.h"
 #include "support/SceneRig.h"
+#include "support/StageStates.h"
 
 namespace {
 
@@ -119,8 +120,10 @@ TEST(GraveyardScene, ThunderCycleMomentsShowBoltAndFlash) {
         ExpectQuad(f, {0, 0, 1024, 768});
         for (std::uint32_t color : f.colors) EXPECT_EQ(color, (c.grey << 16) | (c.grey << 8) | c.grey);
         EXPECT_EQ(f.RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_ONE);
-        EXPECT_EQ(f.StageState(0, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-        EXPECT_EQ(f.StageState(0, D3DTSS_COLORARG1), D3DTA_DIFFUSE);
+        ExpectStages(f, {
+            {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+            {0, D3DTSS_COLORARG1, D3DTA_DIFFUSE},
+        });
         EXPECT_EQ(f.textures[0], nullptr);
         // After the tree and the bolt.
         EXPECT_GT(g.IndexOf(&f), g.IndexOf(g.Only("01_oldtree")));
@@ -167,9 +170,11 @@ TEST(GraveyardScene, WalkerCrossFadesItsFramesWhileItWalks) {
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_TEXTUREFACTOR), c.factorAlpha << 24);
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_ONE);
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_ONE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_COLOROP), D3DTOP_BLENDFACTORALPHA);
-        EXPECT_EQ(d->StageState(1, D3DTSS_ALPHAOP), D3DTOP_DISABLE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
+        ExpectStages(*d, {
+            {1, D3DTSS_COLOROP, D3DTOP_BLENDFACTORALPHA},
+            {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+            {1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+        });
         // A running walk keeps its placement.
         EXPECT_EQ(g.app->graveyard.walkerStartX, c.startX);
     }
@@ -258,7 +263,7 @@ TEST(GraveyardScene, CloudsDriftOnlyWhenSwitchedOn) {
         if (clouds == 0) {
             EXPECT_TRUE(found.empty());
             // The base states are set all the same.
-            EXPECT_EQ(g.fake.log.Count("SetTextureStageState 1 11 1"), 1);
+            EXPECT_EQ(g.fake.log.Count("SetTextureStageState 1 TEXCOORDINDEX 1"), 1);
             continue;
         }
         ASSERT_EQ(found.size(), 1u);
@@ -269,10 +274,12 @@ TEST(GraveyardScene, CloudsDriftOnlyWhenSwitchedOn) {
         // 0.2 across and 0.02 up, which wrapped addressing shows as 0.98 down.
         ExpectCoords(d, 0, 0.2f, 1.2f, 0.98f, 1.98f);
         ExpectCoords(d, 1, 0, 1, 0, 1);
-        EXPECT_EQ(d.StageState(1, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-        EXPECT_EQ(d.StageState(1, D3DTSS_COLORARG1), D3DTA_CURRENT);
-        EXPECT_EQ(d.StageState(1, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-        EXPECT_EQ(d.StageState(1, D3DTSS_TEXCOORDINDEX), 1u);
+        ExpectStages(d, {
+            {1, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+            {1, D3DTSS_COLORARG1, D3DTA_CURRENT},
+            {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+            {1, D3DTSS_TEXCOORDINDEX, 1u},
+        });
         EXPECT_EQ(d.RenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);
     }
 }
@@ -299,8 +306,10 @@ TEST(GraveyardScene, FogAlphaDriftsThroughAStillPicture) {
     ExpectQuad(*d, {0, 426, 1024, 595});
     ExpectCoords(*d, 0, 0.5f, 1.5f, 0.5f, 1.5f);  // half a texture height in 25 s
     ExpectCoords(*d, 1, 0, 1, 0, 1);
-    EXPECT_EQ(d->StageState(1, D3DTSS_COLORARG1), D3DTA_TEXTURE);
-    EXPECT_EQ(d->StageState(1, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
+    ExpectStages(*d, {
+        {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+        {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    });
 }
 
 TEST(GraveyardScene, LayoutScalesWithTheDisplayWidth) {
@@ -322,8 +331,10 @@ TEST(GraveyardScene, LayoutScalesWithTheDisplayWidth) {
         ASSERT_NE(grave, nullptr);
         ExpectQuad(*tree, c.tree, 1e-4f);
         ExpectQuad(*grave, c.grave, 1e-4f);
-        EXPECT_EQ(tree->StageState(0, D3DTSS_ALPHAOP), D3DTOP_SELECTARG1);
-        EXPECT_EQ(tree->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_CLAMP);
+        ExpectStages(*tree, {
+            {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+            {0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP},
+        });
         EXPECT_EQ(grave->StageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
         // The tree stands in front of everything but the weather.
         EXPECT_GT(g.IndexOf(tree), g.IndexOf(grave));
@@ -341,8 +352,10 @@ TEST(GraveyardScene, SparksGlowAdditivelyBetweenCloudsAndFog) {
     for (const FakeDraw* d : sparks) {
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_ONE);
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_ONE);
-        EXPECT_EQ(d->StageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+        ExpectStages(*d, {
+            {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+            {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+        });
         EXPECT_GT(g.IndexOf(d), g.IndexOf(g.Only("01_clouds")));
         EXPECT_LT(g.IndexOf(d), g.IndexOf(g.Only("01_bg_new")));
     }

@@ -276,10 +276,10 @@ TEST_F(SaverRig, TheScenesRunTheRainBlockOnlyWhenRainIsOn) {
         const auto at = [&](const std::string& text) {
             return std::find(calls.begin(), calls.end(), text) - calls.begin();
         };
-        EXPECT_LT(at("SetTransform 1"), at("SetRenderState 14 0"));
-        EXPECT_LT(at("SetRenderState 7 0"), at("DrawPrimitive 4 0x42 6 1"));
-        EXPECT_LT(at("SetRenderState 14 1"), at("EndScene"));
-        EXPECT_GT(at("SetRenderState 14 1"), at("DrawPrimitive 4 0x42 6 1"));
+        EXPECT_LT(at("SetTransform 1"), at("SetRenderState ZWRITEENABLE 0"));
+        EXPECT_LT(at("SetRenderState ZENABLE 0"), at("DrawPrimitive 4 0x42 6 1"));
+        EXPECT_LT(at("SetRenderState ZWRITEENABLE 1"), at("EndScene"));
+        EXPECT_GT(at("SetRenderState ZWRITEENABLE 1"), at("DrawPrimitive 4 0x42 6 1"));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "scenes/Random.h"
 #include "support/QuadChecks.h"
 #include "support/SceneRig.h"
+#include "support/StageStates.h"
 #include "support/XFileFixtures.h"
 
 namespace {
@@ -162,8 +163,10 @@ TEST(WitchHouseScene, EyesGlowInTheLastTwoSecondsOfTheWitchCycle) {
         for (const FakeDraw* d : eyes) {
             ExpectColor(*d, c.alpha << 24);
             EXPECT_EQ(d->fvf, kFade1);
-            EXPECT_EQ(d->StageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-            EXPECT_EQ(d->StageState(0, D3DTSS_ALPHAARG2), D3DTA_DIFFUSE);
+            ExpectStages(*d, {
+                {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+            });
         }
         // While they glow the pair stays; outside the glow it is drawn again.
         if (c.drawn) EXPECT_EQ(g.app->witchHouse.eyePair, 2);
@@ -218,17 +221,21 @@ TEST(WitchHouseScene, HeadSwaysAndCageSwingsAboutTheirPivots) {
             ExpectSwung(*head, {470 * u, 341 * u, 598 * u, 469 * u}, {564 * u, 448 * u}, sway);
             ExpectCoords(*head, 0, 0, 1, 0, 1);
             EXPECT_EQ(head->fvf, kTex1);
-            EXPECT_EQ(head->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_CLAMP);
-            EXPECT_EQ(head->StageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+            ExpectStages(*head, {
+                {0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP},
+                {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+            });
 
             const double swing = -0.15 * std::sin(0.003 * t);
             const FakeDraw* cage = g.Only("03_cell");
             ASSERT_NE(cage, nullptr);
             ExpectSwung(*cage, {281 * u, 246 * u, 345 * u, 342 * u}, {306 * u, 246 * u}, swing);
             ExpectCoords(*cage, 0, 0, -1, 0, 1);  // mirrored
-            EXPECT_EQ(cage->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
-            EXPECT_EQ(cage->StageState(0, D3DTSS_ALPHAOP), D3DTOP_SELECTARG1);
-            EXPECT_EQ(cage->StageState(0, D3DTSS_ALPHAARG1), D3DTA_TEXTURE);
+            ExpectStages(*cage, {
+                {0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+                {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+            });
 
             const FakeDraw* fireplace = g.Only("03_fireplace");
             ASSERT_NE(fireplace, nullptr);
@@ -262,9 +269,11 @@ TEST(WitchHouseScene, SteamAndPumpkinLightScrollWithTheFrameTime) {
         EXPECT_EQ(steam->texCoords[2][0], 1.0f);
         // Fading out upwards.
         EXPECT_EQ(steam->colors, (std::vector<std::uint32_t>{0x80FFFFFFu, 0x00FFFFFFu, 0x80FFFFFFu, 0x00FFFFFFu}));
-        EXPECT_EQ(steam->StageState(0, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-        EXPECT_EQ(steam->StageState(0, D3DTSS_COLORARG1), D3DTA_DIFFUSE);
-        EXPECT_EQ(steam->StageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
+        ExpectStages(*steam, {
+            {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+            {0, D3DTSS_COLORARG1, D3DTA_DIFFUSE},
+            {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+        });
 
         const std::vector<const FakeDraw*> lights = g.DrawsWith("03_pumpkin_light");
         ASSERT_EQ(lights.size(), 3u);
@@ -306,14 +315,16 @@ TEST(WitchHouseScene, PumpkinLightsAreGivenCornerByCorner) {
             EXPECT_EQ(d.textures[1], g.app->textures.GetTexture("03_pumpkin_a"));
             EXPECT_EQ(d.RenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_SRCALPHA);
             EXPECT_EQ(d.RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_ONE);
-            EXPECT_EQ(d.StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
-            EXPECT_EQ(d.StageState(1, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
-            EXPECT_EQ(d.StageState(0, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-            EXPECT_EQ(d.StageState(0, D3DTSS_COLORARG1), D3DTA_TEXTURE);
-            EXPECT_EQ(d.StageState(1, D3DTSS_COLOROP), D3DTOP_SELECTARG1);
-            EXPECT_EQ(d.StageState(1, D3DTSS_COLORARG1), D3DTA_CURRENT);
-            EXPECT_EQ(d.StageState(1, D3DTSS_ALPHAOP), D3DTOP_SELECTARG1);
-            EXPECT_EQ(d.StageState(1, D3DTSS_ALPHAARG1), D3DTA_TEXTURE);
+            ExpectStages(d, {
+                {0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+                {1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+                {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+                {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                {1, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+                {1, D3DTSS_COLORARG1, D3DTA_CURRENT},
+                {1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+            });
         }
     }
 }
@@ -341,9 +352,11 @@ TEST(WitchHouseScene, PumpkinFlashLightsTheChosenPumpkinAndFades) {
         ExpectQuad(*d, c.box);
         ExpectColor(*d, c.alpha << 24);
         EXPECT_EQ(d->fvf, kFade1);
-        EXPECT_EQ(d->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
-        EXPECT_EQ(d->StageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-        EXPECT_EQ(d->StageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+        ExpectStages(*d, {
+            {0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
+            {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+            {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+        });
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_INVSRCALPHA);
         EXPECT_EQ(g.app->witchHouse.flashChoice, c.choice);
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/DisplayFormats.h"
+#include "platform/fake/StateNames.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ public:
         return hr;
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE type, std::uint32_t value) override {
-        HRESULT hr = Call("SetRenderState", std::to_string(type) + " " + std::to_string(value));
+        HRESULT hr = Call("SetRenderState", RenderStateName(type) + " " + std::to_string(value));
         if (SUCCEEDED(hr)) state.renderStates[type] = value;
         return hr;
     }
@@ -194,7 +195,7 @@ public:
     }
     HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override {
         HRESULT hr = Call("SetTextureStageState",
-                          std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
+                          std::to_string(stage) + " " + StageStateName(type) + " " + std::to_string(value));
         if (FAILED(hr)) return hr;
         if (stage >= kTextureStages) return E_INVALIDARG;
         state.stageStates[{stage, type}] = value;
