@@ -1,7 +1,5 @@
 #include "platform/sdl/RealPlatform.h"
 
-#include <malloc.h>
-
 #include "platform/sdl/GlDisplay.h"
 
 namespace {
@@ -14,11 +12,6 @@ void ForwardSdlLog(void*, int, SDL_LogPriority, const char* message) {
 
 RealPlatform::RealPlatform(int argc, char** argv)
     : system(argc, argv), display(std::make_unique<GlDisplaySystem>(windows)) {
-    // Every picture passes through a few buffers of megabytes while it loads.
-    // Once one such buffer is freed, the allocator by default serves the next
-    // ones from the heap, where freed memory mostly stays with the process;
-    // a fixed threshold keeps them mapped apart and handed back when freed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // A signal asks for a clean end in every phase (the splash included):
     // ours set a flag the loops look at; SDL's would only work once its
     // event loop runs, and it has none for HUP or QUIT.
