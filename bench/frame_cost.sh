@@ -12,8 +12,9 @@
 #   1024x768 (32 bits, clouds, 10 bats, no rain, no sound), with pacing off:
 #   frame time, fragments per frame, the floor (fragments / fill rate) and the
 #   ratio of frame time to floor (1.0: nothing but filling), GL draws per frame;
-# - the same with pacing on (60 Hz): the share of one core used, and the peak
-#   resident memory of the run.
+# - the same with pacing on (60 Hz): the share of one core used, the peak
+#   resident memory of the run, and the start-up: seconds from exec to the
+#   splash on the screen and from the splash to the first frame.
 # SECONDS (default 6) are measured per case once the scene is drawing; the
 # table after RUNS runs (default 3) gives the median of each cell. The load
 # average is printed with each run: the numbers mean little while other work
@@ -58,8 +59,10 @@ start() {
 XML
     rm -f "$work/log" "$work/stats"
     shift 3
+    # Each log line with the time it came, to time the start-up.
+    started=$(perl -MTime::HiRes=time -e 'printf "%.3f", time')
     env XDG_CONFIG_HOME="$work/cfg" HOLLOWMERE_LOG=stderr HOLLOWMERE_FRAME_STATS="$work/stats" "$@" \
-        "$program" /s 2> "$work/log" > /dev/null &
+        "$program" /s 2> >(perl -MTime::HiRes=time -ne '$| = 1; printf "%.3f %s", time, $_' > "$work/log") > /dev/null &
     pid=$!
     for _ in $(seq 600); do
         grep -q "rendering cycle" "$work/log" 2> /dev/null && break
@@ -90,10 +93,18 @@ unpaced() {
     awk -v f="$fps" -v p="$ps" -v d="${draws:-nan}" 'BEGIN { printf "%.2f %.3f %s\n", 1000 / f, p / 1e6, d }'
 }
 
-# One case paced at 60 Hz: per cent of one core, peak RSS in MB.
+# Seconds from exec to the splash on the screen (the loading starts behind
+# it) and from the splash to the first frame (the rendering cycle begins).
+startup() {
+    awk -v t0="$started" '/-- Loading Sounds/ && !s { s = $1 } /rendering cycle/ && !f { f = $1 }
+        END { printf "%.2f %.2f\n", s - t0, f - s }' "$work/log"
+}
+
+# One case paced at 60 Hz: per cent of one core, peak RSS in MB, start-up times.
 paced() {
-    start "$@" || { echo "nan nan"; return; }
-    local t0 c0 t1 c1 hwm
+    start "$@" || { echo "nan nan nan nan"; return; }
+    local t0 c0 t1 c1 hwm up
+    up=$(startup)
     t0=$(date +%s.%N)
     c0=$(cpu_ticks)
     sleep "$seconds"
@@ -101,8 +112,8 @@ paced() {
     t1=$(date +%s.%N)
     hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
     stop
-    awk -v c="$((c1 - c0))" -v t0="$t0" -v t1="$t1" -v k="$ticks" -v m="$hwm" \
-        'BEGIN { printf "%.0f %.0f\n", 100 * c / k / (t1 - t0), m / 1024 }'
+    awk -v c="$((c1 - c0))" -v t0="$t0" -v t1="$t1" -v k="$ticks" -v m="$hwm" -v up="$up" \
+        'BEGIN { printf "%.0f %.0f %s\n", 100 * c / k / (t1 - t0), m / 1024, up }'
 }
 
 cases="graveyard 2 800 600
@@ -119,10 +130,10 @@ for run in $(seq "$runs"); do
     awk -v f="$fill" 'BEGIN { printf "  fill rate (plain GL, ten layers, 1024x768): %.0f Mfragments/s\n", f / 1e6 }'
     while read -r name scene w h; do
         read -r ms mfrag draws < <(unpaced "$scene" "$w" "$h")
-        read -r cpu rss < <(paced "$scene" "$w" "$h")
+        read -r cpu rss splash first < <(paced "$scene" "$w" "$h")
         line=$(awk -v n="$name" -v m="${w}x$h" -v ms="$ms" -v mf="$mfrag" -v fill="$fill" -v d="$draws" \
-            -v c="$cpu" -v r="$rss" \
-            'BEGIN { floor = mf * 1e6 / fill * 1000; printf "%s %s %.2f %.3f %.2f %.2f %s %s %s\n", n, m, ms, mf, floor, ms / floor, d, c, r }')
+            -v c="$cpu" -v r="$rss" -v s="$splash" -v f="$first" \
+            'BEGIN { floor = mf * 1e6 / fill * 1000; printf "%s %s %.2f %.3f %.2f %.2f %s %s %s %s %s\n", n, m, ms, mf, floor, ms / floor, d, c, r, s, f }')
         echo "$line" >> "$work/all"
         echo "  $line"
     done <<< "$cases"
@@ -130,12 +141,13 @@ done
 
 echo
 echo "medians of $runs runs ($seconds s a case); load now:$(uptime | sed 's/.*load average://')"
-printf '| %-9s | %-8s | %8s | %7s | %8s | %5s | %5s | %5s | %8s |\n' scene mode "ms/frame" "Mfrag/f" "floor ms" ratio draws "CPU %" "peak MB"
-printf '|%s|\n' "-----------|----------|----------|---------|----------|-------|-------|-------|----------"
+printf '| %-9s | %-8s | %8s | %7s | %8s | %5s | %5s | %5s | %7s | %8s | %8s |\n' scene mode "ms/frame" "Mfrag/f" \
+    "floor ms" ratio draws "CPU %" "peak MB" "splash s" "frame1 s"
+printf '|%s|\n' "-----------|----------|----------|---------|----------|-------|-------|-------|---------|----------|----------"
 while read -r name scene w h; do
     row=()
-    for col in 3 4 5 6 7 8 9; do
+    for col in 3 4 5 6 7 8 9 10 11; do
         row+=("$(awk -v n="$name" -v m="${w}x$h" -v c="$col" '$1 == n && $2 == m { print $c }' "$work/all" | median)")
     done
-    printf '| %-9s | %-8s | %8s | %7s | %8s | %5s | %5s | %5s | %8s |\n' "$name" "${w}x$h" "${row[@]}"
+    printf '| %-9s | %-8s | %8s | %7s | %8s | %5s | %5s | %5s | %7s | %8s | %8s |\n' "$name" "${w}x$h" "${row[@]}"
 done <<< "$cases"
