@@ -146,7 +146,7 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
     values.width = fallback.mode.width;
     values.height = fallback.mode.height;
     values.colorDepth = fallback.mode.colorDepth;
-    values.sceneIndex = fallback.scene;
+    values.sceneIndex = SceneFromFileNumber(fallback.scene);
     values.optClouds = fallback.clouds ? 1 : 0;
     values.optRain = fallback.rain ? 1 : 0;
     values.optSound = fallback.sound ? 1 : 0;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SaverSettings settings;
     const SettingsText first = ReadSettingsText(text, SettingsOverrides(), settings);
-    if (settings.sceneIndex < 1 || settings.sceneIndex > 3) std::abort();
+    if (settings.sceneIndex == Scene::None) std::abort();
     if (settings.optBats < 0 || settings.optBats > kMaxBats) std::abort();
     if (first.rewrite.size() > kMaxSettingsBytes) std::abort();
     if (!first.read && !first.rewrite.empty()) std::abort();
@@ -58,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SettingsText second = ReadSettingsText(first.rewrite, SettingsOverrides(), again);
         if (!second.read || !SameValues(settings, again)) std::abort();
         // The rotation walks on from what was written: crypt, graveyard, witch's house.
-        const int next[4] = {0, 3, 1, 2};
-        if (again.sceneIndex != next[settings.sceneIndex]) std::abort();
+        const Scene next = settings.sceneIndex == Scene::Crypt       ? Scene::Graveyard
+                           : settings.sceneIndex == Scene::Graveyard ? Scene::WitchHouse
+                                                                     : Scene::Crypt;
+        if (again.sceneIndex != next) std::abort();
     }
 
     // Up to the first zero byte, as the parser reads it, with spare zeros

@@ -5,7 +5,7 @@
 #include "assets/ResourceArchive.h"
 #include "scenes/SaverApp.h"
 
-const std::vector<TextureEntry>& SceneTextures(std::int32_t sceneIndex) {
+const std::vector<TextureEntry>& SceneTextures(Scene scene) {
     static const std::vector<TextureEntry> graveyard = {
         {"01_bg", "Scene01/bg.jpg", true, 2},
         {"01_bg_new", "Scene01/bg_new.dds", false, 0},
@@ -52,12 +52,13 @@ const std::vector<TextureEntry>& SceneTextures(std::int32_t sceneIndex) {
         {"03_bg_light", "Scene02/bg_light.jpg", true, 0},
     };
     static const std::vector<TextureEntry> none;
-    switch (sceneIndex) {
-    case 1: return graveyard;
-    case 2: return crypt;
-    case 3: return witchHouse;
-    default: return none;
+    switch (scene) {
+    case Scene::Graveyard: return graveyard;
+    case Scene::Crypt: return crypt;
+    case Scene::WitchHouse: return witchHouse;
+    case Scene::None: break;
     }
+    return none;
 }
 
 const std::vector<TextureEntry>& CommonTextures() {
@@ -103,10 +104,11 @@ const std::vector<SoundEntry>& Sounds() {
     return sounds;
 }
 
-bool SoundWanted(const SoundEntry& entry, std::int32_t sceneIndex) {
+bool SoundWanted(const SoundEntry& entry, Scene scene) {
+    const std::int32_t number = static_cast<std::int32_t>(scene);
     if (entry.scene == 0) return true;
-    if (entry.scene < 0) return sceneIndex != -entry.scene;
-    return sceneIndex == entry.scene;
+    if (entry.scene < 0) return number != -entry.scene;
+    return number == entry.scene;
 }
 
 HRESULT CSaverApp::InitDeviceObjects() {
@@ -155,16 +157,16 @@ HRESULT CSaverApp::InitDeviceObjects() {
     // The swarm's band and size are fractions of the display width, like
     // the rest of the layout.
     const float sparkHalfSize = static_cast<float>(width * 0.0029296875);
-    if (sceneIndex == 1)
+    if (sceneIndex == Scene::Graveyard)
         sparks = std::make_unique<CSparkSwarm>(20, sparkHalfSize, 0, static_cast<std::int32_t>(width * 0.37109375),
                                                static_cast<std::int32_t>(width),
                                                static_cast<std::int32_t>(width * 0.48828125), 1.0f, 0.2f);
-    if (sceneIndex == 2)
+    if (sceneIndex == Scene::Crypt)
         sparks = std::make_unique<CSparkSwarm>(40, sparkHalfSize, 0, static_cast<std::int32_t>(width * 0.3486328125),
                                                static_cast<std::int32_t>(width),
                                                static_cast<std::int32_t>(width * 0.537109375), 1.0f, 0.2f);
-    if (sceneIndex == 3) LoadMesh(kBoilerMeshPath, boilerMesh);
-    if (sceneIndex == 3 && boilerMesh) SetUpFire();
+    if (sceneIndex == Scene::WitchHouse) LoadMesh(kBoilerMeshPath, boilerMesh);
+    if (sceneIndex == Scene::WitchHouse && boilerMesh) SetUpFire();
     for (const TextureEntry& entry : CommonTextures())
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
     // Everything is decoded and nothing reads the archive again (surfaces

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "scenes/SceneId.h"
+
 struct TextureEntry {
     const char* key;
     const char* path;
@@ -10,14 +12,14 @@ struct TextureEntry {
     std::int32_t flags;  // 2: a plain surface that is blitted
 };
 
-// The chosen scene's textures (none for an unknown scene index).
-const std::vector<TextureEntry>& SceneTextures(std::int32_t sceneIndex);
+// The chosen scene's textures (none for Scene::None).
+const std::vector<TextureEntry>& SceneTextures(Scene scene);
 // The textures every scene loads after its own.
 const std::vector<TextureEntry>& CommonTextures();
 
 // The sounds, in loading order, each into one slot of the application, and
-// only for the scenes it names (0: every scene; negative: every scene but
-// that one).
+// only for the scenes it names (a Scene's value; 0: every scene; negative:
+// every scene but that one).
 class CSaverApp;
 class CSoundBuffer;
 struct SoundEntry {
@@ -26,7 +28,7 @@ struct SoundEntry {
     std::int32_t scene;
 };
 const std::vector<SoundEntry>& Sounds();
-bool SoundWanted(const SoundEntry& entry, std::int32_t sceneIndex);
+bool SoundWanted(const SoundEntry& entry, Scene scene);
 
 // The meshes the run loads: the bat's three key frames (one-time
 // initialisation) and the witch's house cauldron (the manifest).

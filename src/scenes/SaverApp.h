@@ -11,6 +11,7 @@
 #include "scenes/EventTimer.h"
 #include "scenes/ParticleSystem.h"
 #include "scenes/RainBox.h"
+#include "scenes/SceneId.h"
 #include "scenes/SceneState.h"
 #include "scenes/ScreenQuad.h"
 #include "scenes/SparkSwarm.h"
@@ -78,7 +79,7 @@ public:
     std::unique_ptr<CMeshObject> batFrames[3];
     std::unique_ptr<CMeshObject> batMesh;
     std::unique_ptr<CMeshObject> boilerMesh;
-    std::int32_t sceneIndex = 0;
+    Scene sceneIndex = Scene::None;
     std::unique_ptr<SoundDevice> directSound;
     CSoundBuffer rainSound;
     CSoundBuffer thunderSounds[3];

@@ -16,7 +16,7 @@ D3DMATRIX Identity() { return ToD3D(glm::mat4(1.0f)); }
 }  // namespace
 
 HRESULT CSaverApp::OneTimeSceneInit() {
-    sceneIndex = 3;
+    sceneIndex = Scene::WitchHouse;
     ilInit();
     SeedRandom(platform.system.GetTickCount());
     // Inside another program's window the cursor is that program's business.
@@ -47,16 +47,16 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     Schedule(AnimalCall, 0);
     // Nothing else ever starts the wind, and then it would never be heard.
     Schedule(Wind, 0);
-    if (sceneIndex == 2) {
+    if (sceneIndex == Scene::Crypt) {
         Schedule(Window1, 0);
         Schedule(Window2, 0);
     }
-    if (sceneIndex == 3) Schedule(WitchCycle, 0);
+    if (sceneIndex == Scene::WitchHouse) Schedule(WitchCycle, 0);
 
     for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], batFrames[i]);
     LoadMesh(kBatFramePaths[0], batMesh);
     // The witch's house is a small room: a third of the flock, further back.
-    if (sceneIndex == 3) bats = std::make_unique<CBatFlock>(optBats / 3, glm::vec3(0.0f, 0.0f, -10.0f));
+    if (sceneIndex == Scene::WitchHouse) bats = std::make_unique<CBatFlock>(optBats / 3, glm::vec3(0.0f, 0.0f, -10.0f));
     else bats = std::make_unique<CBatFlock>(optBats, glm::vec3(0.0f));
 
     rain = std::make_unique<CRainBox>(200, 0.02f, 0.0f, 10.0f, 20.0f, 20.0f, 10.0f, -10.0f);
@@ -112,17 +112,17 @@ HRESULT CSaverApp::ProcessFrame() {
 
     if (optRain != 0) rainSound.Play(0.8f);
     if (optBats > 10) batsSound.Play(0.8f);
-    if (sceneIndex == 3) {
+    if (sceneIndex == Scene::WitchHouse) {
         witchSound.Play(0.8f);
         boilerSound.Play(0.8f);
     }
 
     HRESULT scene = S_OK;
     switch (sceneIndex) {
-    case 1: scene = DrawGraveyard(); break;
-    case 2: scene = DrawCrypt(); break;
-    case 3: scene = DrawWitchHouse(); break;
-    default: break;
+    case Scene::Graveyard: scene = DrawGraveyard(); break;
+    case Scene::Crypt: scene = DrawCrypt(); break;
+    case Scene::WitchHouse: scene = DrawWitchHouse(); break;
+    case Scene::None: break;
     }
     return FAILED(scene) ? scene : 0;
 }

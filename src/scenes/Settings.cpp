@@ -66,22 +66,25 @@ bool ApplyDocument(TiXmlDocument& document, const SettingsOverrides& overrides, 
     TiXmlElement* index = Child(scene, "index");
     // A scene number the program has no scene for would leave the screen
     // without a picture for the whole run; it keeps the default instead.
-    std::int32_t fileScene = settings.sceneIndex;
-    if (QueryInt(index, "value", &fileScene) && fileScene >= 0 && fileScene <= 3) settings.sceneIndex = fileScene;
+    // The file's numbers are resolved here and leave as a Scene.
+    std::int32_t fileScene = FileNumberOf(settings.sceneIndex);
+    std::int32_t readScene = 0;
+    if (QueryInt(index, "value", &readScene) && readScene >= 0 && readScene <= 3) fileScene = readScene;
     // --scene rotate on a file with a fixed scene rotates too, and so moves "last" on.
-    Override(overrides.sceneFileNumber, settings.sceneIndex);
+    Override(overrides.sceneFileNumber, fileScene);
     bool changed = false;
-    if (settings.sceneIndex == 0) {
-        ReadInt(index, "last", settings.sceneIndex);
-        const std::int64_t next = static_cast<std::int64_t>(settings.sceneIndex) + 1;
-        settings.sceneIndex = (next > 3 || next < 1) ? 1 : static_cast<std::int32_t>(next);
+    if (fileScene == 0) {
+        ReadInt(index, "last", fileScene);
+        const std::int64_t next = static_cast<std::int64_t>(fileScene) + 1;
+        fileScene = (next > 3 || next < 1) ? 1 : static_cast<std::int32_t>(next);
         if (index != nullptr) {
             const char* before = index->Attribute("last");
-            const std::string written = std::to_string(settings.sceneIndex);
+            const std::string written = std::to_string(fileScene);
             changed = before == nullptr || written != before;
-            index->SetAttribute("last", settings.sceneIndex);
+            index->SetAttribute("last", fileScene);
         }
     }
+    settings.sceneIndex = SceneFromFileNumber(fileScene);
     ReadInt(Child(scene, "clouds"), "value", settings.optClouds);
     ReadInt(Child(scene, "sound"), "value", settings.optSound);
     ReadInt(Child(scene, "rain"), "value", settings.optRain);
@@ -225,8 +228,6 @@ SettingsText ReadSettingsText(const std::string& text, const SettingsOverrides& 
         }
     }
 
-    if (settings.sceneIndex == 1) settings.sceneIndex = 2;
-    else if (settings.sceneIndex == 2) settings.sceneIndex = 1;
     return result;
 }
 

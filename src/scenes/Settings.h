@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "platform/System.h"
+#include "scenes/SceneId.h"
 #include "shell/Options.h"
 
 struct SaverSettings {
     std::int32_t width = 800;
     std::int32_t height = 600;
     std::int32_t colorDepth = 32;
-    std::int32_t sceneIndex = 3;
+    Scene sceneIndex = Scene::WitchHouse;
     std::int32_t optClouds = 0;
     std::int32_t optSound = 0;
     std::int32_t optRain = 0;
@@ -66,8 +67,8 @@ std::string UserSettingsPath(System& system);
 
 // Reads the user's file when there is one (an empty userPath: none), else
 // the system-wide file, else keeps the built-in defaults; applies the
-// overrides; advances the rotation. The scene number comes out in the
-// program's own numbering (1 graveyard, 2 crypt, 3 witch's house).
+// overrides; advances the rotation. The file's scene number comes out as
+// the Scene it names.
 //
 // Only an advanced rotation is written, to the user's file alone, starting
 // from the document that was read, through System::ReplaceFile. A user file

@@ -32,7 +32,7 @@ const char* const kKeys[] = {"02_bg",        "02_clouds",    "02_clouds_bg",   "
 struct Crypt : SceneRig {
     explicit Crypt(int width = 1024, int height = 768) : SceneRig(width, height) {
         for (const char* key : kKeys) Register({key});
-        app->sceneIndex = 2;
+        app->sceneIndex = Scene::Crypt;
         app->optClouds = 1;
     }
     HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawCrypt, elapsed); }

@@ -158,22 +158,22 @@ TEST(BatFlockStartUp, TheWitchHouseGetsAThirdOfTheFlockFurtherBack) {
         int fileScene;         // the settings file's numbering
         const char* fileBats;  // the file's bats value
         std::int32_t optBats;  // the count the run takes
-        std::int32_t sceneIndex;
+        Scene sceneIndex;
         std::size_t bats;
         glm::vec3 centre;
     };
     const Case cases[] = {
-        {"witch's house, 2: none", 3, "2", 2, 3, 0, {0, 0, -10}},
-        {"witch's house, 5: one", 3, "5", 5, 3, 1, {0, 0, -10}},
-        {"witch's house, 11: three", 3, "11", 11, 3, 3, {0, 0, -10}},
-        {"graveyard, 4", 2, "4", 4, 1, 4, {0, 0, 0}},
-        {"crypt, 2", 1, "2", 2, 2, 2, {0, 0, 0}},
-        {"graveyard, 0", 2, "0", 0, 1, 0, {0, 0, 0}},
-        {"graveyard, negative: none", 2, "-3", 0, 1, 0, {0, 0, 0}},
-        {"graveyard, 100: the most there are", 2, "100", 100, 1, 100, {0, 0, 0}},
+        {"witch's house, 2: none", 3, "2", 2, Scene::WitchHouse, 0, {0, 0, -10}},
+        {"witch's house, 5: one", 3, "5", 5, Scene::WitchHouse, 1, {0, 0, -10}},
+        {"witch's house, 11: three", 3, "11", 11, Scene::WitchHouse, 3, {0, 0, -10}},
+        {"graveyard, 4", 2, "4", 4, Scene::Graveyard, 4, {0, 0, 0}},
+        {"crypt, 2", 1, "2", 2, Scene::Crypt, 2, {0, 0, 0}},
+        {"graveyard, 0", 2, "0", 0, Scene::Graveyard, 0, {0, 0, 0}},
+        {"graveyard, negative: none", 2, "-3", 0, Scene::Graveyard, 0, {0, 0, 0}},
+        {"graveyard, 100: the most there are", 2, "100", 100, Scene::Graveyard, 100, {0, 0, 0}},
         // Once two billion bats: no window, memory past 8 GB and rising.
-        {"graveyard, 2147483647: the most", 2, "2147483647", 100, 1, 100, {0, 0, 0}},
-        {"witch's house, 99999999999: a third of the most", 3, "99999999999", 100, 3, 33, {0, 0, -10}},
+        {"graveyard, 2147483647: the most", 2, "2147483647", 100, Scene::Graveyard, 100, {0, 0, 0}},
+        {"witch's house, 99999999999: a third of the most", 3, "99999999999", 100, Scene::WitchHouse, 33, {0, 0, -10}},
     };
     const auto folder = std::filesystem::temp_directory_path() / "hm-bat-flock-test";
     std::filesystem::create_directories(folder);

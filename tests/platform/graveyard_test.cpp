@@ -34,7 +34,7 @@ const char* const kKeys[] = {"01_bg",        "01_bg_new",      "01_clouds",     
 struct Graveyard : SceneRig {
     explicit Graveyard(int width = 1024, int height = 768) : SceneRig(width, height) {
         for (const char* key : kKeys) Register({key});
-        app->sceneIndex = 1;
+        app->sceneIndex = Scene::Graveyard;
         app->optClouds = 1;
     }
     HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawGraveyard, elapsed); }

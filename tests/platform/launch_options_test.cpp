@@ -143,16 +143,17 @@ TEST(LaunchSettings, OverridesReachTheSceneSetUp) {
 
     struct Case {
         std::vector<std::string> options;
-        std::int32_t sceneIndex, width, height, colorDepth, clouds, rain, sound, bats;
+        Scene sceneIndex;
+        std::int32_t width, height, colorDepth, clouds, rain, sound, bats;
         const char* written;  // what the user's file holds afterwards; null: never written
     };
     const Case cases[] = {
-        {{}, 1, 1024, 768, 32, 1, 0, 0, 20, nullptr},
+        {{}, Scene::Graveyard, 1024, 768, 32, 1, 0, 0, 20, nullptr},
         {{"--scene", "witch-house", "--no-clouds", "--rain", "--sound", "--bats", "3", "--mode", "640x480x16"},
-         3, 640, 480, 16, 0, 1, 1, 3, nullptr},
-        {{"--mode", "640x480"}, 1, 640, 480, 32, 1, 0, 0, 20, nullptr},
+         Scene::WitchHouse, 640, 480, 16, 0, 1, 1, 3, nullptr},
+        {{"--mode", "640x480"}, Scene::Graveyard, 640, 480, 32, 1, 0, 0, 20, nullptr},
         // Rotating from the system file's "last" 1 shows file number 2, the graveyard.
-        {{"--scene", "rotate", "--bats", "0"}, 1, 1024, 768, 32, 1, 0, 0, 0, "last=\"2\""},
+        {{"--scene", "rotate", "--bats", "0"}, Scene::Graveyard, 1024, 768, 32, 1, 0, 0, 0, "last=\"2\""},
     };
     for (const Case& c : cases) {
         std::string name;

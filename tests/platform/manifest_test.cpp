@@ -32,7 +32,7 @@ struct ManifestCase {
     const char* name;
     int fileScene;        // the settings file's numbering
     int sound;
-    std::int32_t sceneIndex;
+    Scene sceneIndex;
     std::size_t textures;  // registered, the splash included
     const char* sceneFirst;
     int sounds;
@@ -41,10 +41,10 @@ struct ManifestCase {
 
 TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
     const ManifestCase cases[] = {
-        {"graveyard: 11 + 7 + splash, sounds 1-18", 2, 1, 1, 19, "01_bg", 18, false},
-        {"crypt: 15 + 7 + splash, sounds 1-16, 18-22", 1, 1, 2, 23, "02_bg", 21, false},
-        {"witch's house: 13 + 7 + splash, sounds 1-16, 23-24, the cauldron", 3, 1, 3, 21, "03_bg", 18, true},
-        {"sound off loads no sound", 2, 0, 1, 19, "01_bg", 0, false},
+        {"graveyard: 11 + 7 + splash, sounds 1-18", 2, 1, Scene::Graveyard, 19, "01_bg", 18, false},
+        {"crypt: 15 + 7 + splash, sounds 1-16, 18-22", 1, 1, Scene::Crypt, 23, "02_bg", 21, false},
+        {"witch's house: 13 + 7 + splash, sounds 1-16, 23-24, the cauldron", 3, 1, Scene::WitchHouse, 21, "03_bg", 18, true},
+        {"sound off loads no sound", 2, 0, Scene::Graveyard, 19, "01_bg", 0, false},
     };
     for (const ManifestCase& c : cases) {
         SCOPED_TRACE(c.name);

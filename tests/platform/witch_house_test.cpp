@@ -36,7 +36,7 @@ const char* const kKeys[] = {"03_bg",       "03_clouds",     "03_clouds_bg",    
 struct WitchHouse : SceneRig {
     explicit WitchHouse(int width = 1024, int height = 768) : SceneRig(width, height) {
         for (const char* key : kKeys) Register({key});
-        app->sceneIndex = 3;
+        app->sceneIndex = Scene::WitchHouse;
         app->optClouds = 1;
     }
     HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawWitchHouse, elapsed); }

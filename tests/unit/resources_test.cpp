@@ -34,7 +34,7 @@ CResourceArchive* Resources::archive = nullptr;
 
 TEST_F(Resources, EveryPictureOfTheManifestDecodes) {
     std::vector<TextureEntry> all = CommonTextures();
-    for (std::int32_t scene = 1; scene <= 3; ++scene)
+    for (Scene scene : {Scene::Graveyard, Scene::Crypt, Scene::WitchHouse})
         for (const TextureEntry& entry : SceneTextures(scene)) all.push_back(entry);
     all.push_back({"splash", "splash.jpg", true, 2});
     all.push_back({"splash_small", "splash_small.jpg", true, 2});

@@ -66,32 +66,32 @@ std::string File(const std::string& scene, const std::string& video = "") {
 struct SceneCase {
     const char* name;
     std::string scene;
-    std::int32_t sceneIndex;      // in the program's numbering
+    Scene sceneIndex;
     const char* lastAfter;        // the "last" attribute written back, null: not present
 };
 
 TEST(Settings, SceneChoiceAndRotation) {
     const SceneCase cases[] = {
-        {"rotation from last 3 wraps to the crypt", "<index value=\"0\" last=\"3\"/>", 2, "1"},
-        {"rotation from last 0", "<index value=\"0\" last=\"0\"/>", 2, "1"},
-        {"rotation without last", "<index value=\"0\"/>", 2, "1"},
-        {"rotation from last 1 shows the graveyard", "<index value=\"0\" last=\"1\"/>", 1, "2"},
-        {"rotation from last 2 shows the witch's house", "<index value=\"0\" last=\"2\"/>", 3, "3"},
-        {"rotation from last 7 is out of range", "<index value=\"0\" last=\"7\"/>", 2, "1"},
-        {"rotation from a non-numeric last", "<index value=\"0\" last=\"x\"/>", 2, "1"},
-        {"rotation from a huge last", "<index value=\"0\" last=\"2147483647\"/>", 2, "1"},
-        {"fixed graveyard leaves last alone", "<index value=\"2\" last=\"3\"/>", 1, "3"},
-        {"fixed crypt", "<index value=\"1\"/>", 2, nullptr},
+        {"rotation from last 3 wraps to the crypt", "<index value=\"0\" last=\"3\"/>", Scene::Crypt, "1"},
+        {"rotation from last 0", "<index value=\"0\" last=\"0\"/>", Scene::Crypt, "1"},
+        {"rotation without last", "<index value=\"0\"/>", Scene::Crypt, "1"},
+        {"rotation from last 1 shows the graveyard", "<index value=\"0\" last=\"1\"/>", Scene::Graveyard, "2"},
+        {"rotation from last 2 shows the witch's house", "<index value=\"0\" last=\"2\"/>", Scene::WitchHouse, "3"},
+        {"rotation from last 7 is out of range", "<index value=\"0\" last=\"7\"/>", Scene::Crypt, "1"},
+        {"rotation from a non-numeric last", "<index value=\"0\" last=\"x\"/>", Scene::Crypt, "1"},
+        {"rotation from a huge last", "<index value=\"0\" last=\"2147483647\"/>", Scene::Crypt, "1"},
+        {"fixed graveyard leaves last alone", "<index value=\"2\" last=\"3\"/>", Scene::Graveyard, "3"},
+        {"fixed crypt", "<index value=\"1\"/>", Scene::Crypt, nullptr},
         // A scene number with no scene behind it once drew nothing at all and
         // left the splash up for the whole run: it keeps the default now.
-        {"index 5 keeps the default", "<index value=\"5\"/>", 3, nullptr},
-        {"index 4 keeps the default", "<index value=\"4\" last=\"2\"/>", 3, "2"},
-        {"index -1 keeps the default", "<index value=\"-1\"/>", 3, nullptr},
-        {"a huge index keeps the default", "<index value=\"99999999999\"/>", 3, nullptr},
-        {"an index past 32 bits that would wrap to 1 keeps the default", "<index value=\"4294967297\"/>", 3, nullptr},
-        {"rotation from a negative last", "<index value=\"0\" last=\"-7\"/>", 2, "1"},
-        {"non-numeric index keeps the default", "<index value=\"abc\"/>", 3, nullptr},
-        {"no index at all", "", 3, nullptr},
+        {"index 5 keeps the default", "<index value=\"5\"/>", Scene::WitchHouse, nullptr},
+        {"index 4 keeps the default", "<index value=\"4\" last=\"2\"/>", Scene::WitchHouse, "2"},
+        {"index -1 keeps the default", "<index value=\"-1\"/>", Scene::WitchHouse, nullptr},
+        {"a huge index keeps the default", "<index value=\"99999999999\"/>", Scene::WitchHouse, nullptr},
+        {"an index past 32 bits that would wrap to 1 keeps the default", "<index value=\"4294967297\"/>", Scene::WitchHouse, nullptr},
+        {"rotation from a negative last", "<index value=\"0\" last=\"-7\"/>", Scene::Crypt, "1"},
+        {"non-numeric index keeps the default", "<index value=\"abc\"/>", Scene::WitchHouse, nullptr},
+        {"no index at all", "", Scene::WitchHouse, nullptr},
     };
     for (const SceneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,14 +114,14 @@ TEST(Settings, SceneChoiceAndRotation) {
 TEST(Settings, RotationAdvancesFromRunToRun) {
     TempFile file;
     file.Write(File("<index value=\"0\" last=\"0\"/><extra keep=\"yes\"/>"));
-    std::vector<std::int32_t> shown;
+    std::vector<Scene> shown;
     for (int run = 0; run < 4; ++run) {
         SaverSettings settings;
         ReadSettingsFile(file.path, settings);
         shown.push_back(settings.sceneIndex);
     }
     // File numbers 1, 2, 3, 1: crypt, graveyard, witch's house, crypt.
-    EXPECT_EQ(shown, (std::vector<std::int32_t>{2, 1, 3, 2}));
+    EXPECT_EQ(shown, (std::vector<Scene>{Scene::Crypt, Scene::Graveyard, Scene::WitchHouse, Scene::Crypt}));
     EXPECT_NE(file.Read().find("<extra keep=\"yes\""), std::string::npos);
 }
 
@@ -138,34 +138,34 @@ TEST(Settings, VideoModeAndOptions) {
         "<mode width=\"1280\" height=\"1024\" colordepth=\"32\"/>";
     const ValueCase cases[] = {
         {"second of three modes", "<videomode value=\"1\">" + modes + "</videomode>", "",
-         {1024, 768, 32, 3, 0, 0, 0, 0}},
+         {1024, 768, 32, Scene::WitchHouse, 0, 0, 0, 0}},
         {"index past the last mode keeps the defaults", "<videomode value=\"3\">" + modes + "</videomode>", "",
-         {800, 600, 32, 3, 0, 0, 0, 0}},
+         {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0}},
         {"negative index keeps the defaults", "<videomode value=\"-1\">" + modes + "</videomode>", "",
-         {800, 600, 32, 3, 0, 0, 0, 0}},
-        {"no value keeps the defaults", "<videomode>" + modes + "</videomode>", "", {800, 600, 32, 3, 0, 0, 0, 0}},
+         {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0}},
+        {"no value keeps the defaults", "<videomode>" + modes + "</videomode>", "", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0}},
         {"a mode missing an attribute keeps that one", "<videomode value=\"0\"><mode width=\"1024\"/></videomode>", "",
-         {1024, 600, 32, 3, 0, 0, 0, 0}},
+         {1024, 600, 32, Scene::WitchHouse, 0, 0, 0, 0}},
         {"options, with trailing letters and blanks", "",
          "<clouds value=\"1\"/><sound value=\" 1\"/><rain value=\"-2\"/><bats value=\"12abc\"/>",
-         {800, 600, 32, 3, 1, 1, -2, 12}},
-        {"non-numeric options keep 0", "", "<clouds value=\"yes\"/><bats value=\"\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
+         {800, 600, 32, Scene::WitchHouse, 1, 1, -2, 12}},
+        {"non-numeric options keep 0", "", "<clouds value=\"yes\"/><bats value=\"\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0}},
         // The flock is capped where it is read, so the program and the
         // snapshot tool fly the same number of bats.
-        {"100 bats", "", "<bats value=\"100\"/>", {800, 600, 32, 3, 0, 0, 0, 100}},
-        {"101 bats fly 100", "", "<bats value=\"101\"/>", {800, 600, 32, 3, 0, 0, 0, 100}},
-        {"2147483647 bats fly 100", "", "<bats value=\"2147483647\"/>", {800, 600, 32, 3, 0, 0, 0, 100}},
+        {"100 bats", "", "<bats value=\"100\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 100}},
+        {"101 bats fly 100", "", "<bats value=\"101\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 100}},
+        {"2147483647 bats fly 100", "", "<bats value=\"2147483647\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 100}},
         {"99999999999 bats (once read as 1215752191) fly 100", "", "<bats value=\"99999999999\"/>",
-         {800, 600, 32, 3, 0, 0, 0, 100}},
-        {"a negative count flies none", "", "<bats value=\"-5\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
-        {"a count below 32 bits flies none", "", "<bats value=\"-99999999999\"/>", {800, 600, 32, 3, 0, 0, 0, 0}},
+         {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 100}},
+        {"a negative count flies none", "", "<bats value=\"-5\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0}},
+        {"a count below 32 bits flies none", "", "<bats value=\"-99999999999\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0}},
         // The frame-rate cap: 60 unless the file says otherwise, 0 lifts it.
-        {"a cap of 30 frames a second", "", "<fps value=\"30\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 30}},
-        {"no cap", "", "<fps value=\"0\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 0}},
-        {"a cap over 1000 is 1000", "", "<fps value=\"99999999999\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 1000}},
-        {"a negative cap keeps 60", "", "<fps value=\"-30\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 60}},
-        {"a cap that is no number keeps 60", "", "<fps value=\"fast\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 60}},
-        {"a cap with trailing letters", "", "<fps value=\"24 fps\"/>", {800, 600, 32, 3, 0, 0, 0, 0, 24}},
+        {"a cap of 30 frames a second", "", "<fps value=\"30\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 30}},
+        {"no cap", "", "<fps value=\"0\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 0}},
+        {"a cap over 1000 is 1000", "", "<fps value=\"99999999999\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 1000}},
+        {"a negative cap keeps 60", "", "<fps value=\"-30\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 60}},
+        {"a cap that is no number keeps 60", "", "<fps value=\"fast\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 60}},
+        {"a cap with trailing letters", "", "<fps value=\"24 fps\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 24}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +194,7 @@ TEST(Settings, BrokenOrMissingFilesKeepDefaultsAndAreNeverWritten) {
         SaverSettings settings;
         std::vector<std::string> log;
         ReadSettingsFile(file.path, settings, &log);
-        EXPECT_EQ(settings.sceneIndex, 3);
+        EXPECT_EQ(settings.sceneIndex, Scene::WitchHouse);
         EXPECT_EQ(settings.width, 800);
         EXPECT_EQ(file.Read(), text);
         EXPECT_FALSE(fs::exists(file.path + ".new"));
@@ -204,7 +204,7 @@ TEST(Settings, BrokenOrMissingFilesKeepDefaultsAndAreNeverWritten) {
     TempFile missing;
     SaverSettings settings;
     ReadSettingsFile(missing.path, settings);
-    EXPECT_EQ(settings.sceneIndex, 3);
+    EXPECT_EQ(settings.sceneIndex, Scene::WitchHouse);
     EXPECT_FALSE(fs::exists(missing.path));
 }
 
@@ -257,10 +257,10 @@ TEST(Settings, FilesOverTheLimitsAreRefusedBeforeTheParser) {
         std::vector<std::string> log;
         ReadSettingsFile(file.path, settings, &log);
         if (c.refusal == nullptr) {
-            EXPECT_EQ(settings.sceneIndex, 1);  // the file's graveyard
+            EXPECT_EQ(settings.sceneIndex, Scene::Graveyard);  // the file's graveyard
             EXPECT_TRUE(log.empty()) << log.front();
         } else {
-            EXPECT_EQ(settings.sceneIndex, 3);
+            EXPECT_EQ(settings.sceneIndex, Scene::WitchHouse);
             ASSERT_EQ(log.size(), 1u);
             EXPECT_EQ(log[0], "WARNING: can't read settings " + file.path + ": " + c.refusal +
                                   "; using the built-in settings and leaving the file as it is");
@@ -350,7 +350,8 @@ struct UserCase {
     const char* user;    // the user's file beforehand; null: none
     const char* system;  // the system-wide file; null: none
     SettingsOverrides overrides;
-    std::int32_t sceneIndex, bats, clouds, width, colorDepth;
+    Scene sceneIndex;
+    std::int32_t bats, clouds, width, colorDepth;
     const char* userAfter;  // what the user's file must hold afterwards; null: absent; "=": as it was
     const char* warning;    // the start of the one log line; null: no log
 };
@@ -368,25 +369,25 @@ TEST_F(TwoFiles, WhichFileIsReadAndWhereTheRotationGoes) {
     const std::string userRotating = File("<index value=\"0\" last=\"1\"/><bats value=\"5\"/>");
     const std::string broken = "<duskmoore><scene><index value=\"0\" last=\"1\"/>";
     const UserCase cases[] = {
-        {"no file at all: the built-in defaults", nullptr, nullptr, {}, 3, 0, 0, 800, 32, nullptr, nullptr},
-        {"the system file alone, a fixed scene: nothing written", nullptr, kSystemFixed.c_str(), {}, 1, 20, 0, 800,
+        {"no file at all: the built-in defaults", nullptr, nullptr, {}, Scene::WitchHouse, 0, 0, 800, 32, nullptr, nullptr},
+        {"the system file alone, a fixed scene: nothing written", nullptr, kSystemFixed.c_str(), {}, Scene::Graveyard, 20, 0, 800,
          32, nullptr, nullptr},
-        {"the system file alone, rotating: the user's file starts from it", nullptr, kSystemRotating.c_str(), {}, 3,
+        {"the system file alone, rotating: the user's file starts from it", nullptr, kSystemRotating.c_str(), {}, Scene::WitchHouse,
          20, 0, 1024, 16, "last=\"3\"", nullptr},
-        {"the user's file wins", kUserFixed.c_str(), kSystemRotating.c_str(), {}, 2, 5, 1, 800, 32, "=", nullptr},
-        {"the user's file rotates in place", userRotating.c_str(), kSystemRotating.c_str(), {}, 1, 5, 0, 800, 32,
+        {"the user's file wins", kUserFixed.c_str(), kSystemRotating.c_str(), {}, Scene::Crypt, 5, 1, 800, 32, "=", nullptr},
+        {"the user's file rotates in place", userRotating.c_str(), kSystemRotating.c_str(), {}, Scene::Graveyard, 5, 0, 800, 32,
          "last=\"2\"", nullptr},
-        {"overrides replace values and are not written", kUserFixed.c_str(), nullptr, manyOverrides, 2, 50, 0, 640,
+        {"overrides replace values and are not written", kUserFixed.c_str(), nullptr, manyOverrides, Scene::Crypt, 50, 0, 640,
          32, "=", nullptr},
         {"overrides ride along with a rotation but stay out of the file", userRotating.c_str(), nullptr,
-         manyOverrides, 1, 50, 0, 640, 32, "<bats value=\"5\"", nullptr},
-        {"--scene rotate on a fixed file moves last on", kUserFixed.c_str(), nullptr, rotate, 2, 5, 1, 800, 32,
+         manyOverrides, Scene::Graveyard, 50, 0, 640, 32, "<bats value=\"5\"", nullptr},
+        {"--scene rotate on a fixed file moves last on", kUserFixed.c_str(), nullptr, rotate, Scene::Crypt, 5, 1, 800, 32,
          "<index value=\"1\" last=\"1\"", nullptr},
-        {"--scene on a rotating file: no rotation, nothing written", userRotating.c_str(), nullptr, witchHouse, 3, 5,
+        {"--scene on a rotating file: no rotation, nothing written", userRotating.c_str(), nullptr, witchHouse, Scene::WitchHouse, 5,
          0, 800, 32, "=", nullptr},
-        {"an unparsable user file: defaults, never overwritten", broken.c_str(), kSystemRotating.c_str(), {}, 3, 0, 0,
+        {"an unparsable user file: defaults, never overwritten", broken.c_str(), kSystemRotating.c_str(), {}, Scene::WitchHouse, 0, 0,
          800, 32, "=", "WARNING: can't read settings "},
-        {"an unparsable user file still takes the overrides", broken.c_str(), nullptr, manyOverrides, 3, 50, 0, 640,
+        {"an unparsable user file still takes the overrides", broken.c_str(), nullptr, manyOverrides, Scene::WitchHouse, 50, 0, 640,
          32, "=", "WARNING: can't read settings "},
     };
     for (const UserCase& c : cases) {
@@ -480,7 +481,7 @@ TEST_F(TwoFiles, TheRotationIsWrittenBackAsTheFileWasAndOnlyWhenItReadsBack) {
 
         Load();
 
-        EXPECT_EQ(settings.sceneIndex, 1);  // file number 2, the graveyard, either way
+        EXPECT_EQ(settings.sceneIndex, Scene::Graveyard);  // file number 2, the graveyard, either way
         EXPECT_EQ(fs::is_symlink(userPath), c.linked);
         const std::string after = ReadText(target);
         if (c.written != nullptr) {
@@ -502,14 +503,14 @@ TEST_F(TwoFiles, TheRotationIsWrittenBackAsTheFileWasAndOnlyWhenItReadsBack) {
 
 TEST_F(TwoFiles, TheUsersFileStartsFromTheSystemFileAndCarriesTheRotationOn) {
     WriteSystem(File("<index value=\"0\" last=\"0\"/><extra keep=\"yes\"/>"));
-    std::vector<std::int32_t> shown;
+    std::vector<Scene> shown;
     for (int run = 0; run < 4; ++run) {
         settings = SaverSettings();
         Load();
         shown.push_back(settings.sceneIndex);
     }
     // File numbers 1, 2, 3, 1: crypt, graveyard, witch's house, crypt.
-    EXPECT_EQ(shown, (std::vector<std::int32_t>{2, 1, 3, 2}));
+    EXPECT_EQ(shown, (std::vector<Scene>{Scene::Crypt, Scene::Graveyard, Scene::WitchHouse, Scene::Crypt}));
     EXPECT_TRUE(log.empty());
     EXPECT_NE(ReadText(userPath).find("<extra keep=\"yes\""), std::string::npos);
     EXPECT_NE(ReadText(systemPath).find("last=\"0\""), std::string::npos);
@@ -522,7 +523,7 @@ TEST_F(TwoFiles, TheUsersFileStartsFromTheSystemFileAndCarriesTheRotationOn) {
 TEST_F(TwoFiles, WithoutAUserPathNothingIsWritten) {
     WriteSystem(kSystemRotating);
     LoadSettings(real.system, std::string(), systemPath, SettingsOverrides(), settings, &log);
-    EXPECT_EQ(settings.sceneIndex, 3);
+    EXPECT_EQ(settings.sceneIndex, Scene::WitchHouse);
     EXPECT_EQ(ReadText(systemPath), kSystemRotating);
     EXPECT_FALSE(fs::exists(root + "/config"));
     EXPECT_TRUE(log.empty());
@@ -534,7 +535,7 @@ TEST_F(TwoFiles, AFolderThatCannotBeMadeWarnsAndTheRunGoesOn) {
     std::ofstream(root + "/config/hollowmere") << "in the way";
     WriteSystem(kSystemRotating);
     Load();
-    EXPECT_EQ(settings.sceneIndex, 3);
+    EXPECT_EQ(settings.sceneIndex, Scene::WitchHouse);
     EXPECT_EQ(ReadText(root + "/config/hollowmere"), "in the way");
     EXPECT_EQ(ReadText(systemPath), kSystemRotating);
     ASSERT_EQ(log.size(), 1u);
@@ -548,7 +549,7 @@ TEST_F(TwoFiles, AReadOnlyFolderLeavesTheUsersFileIntact) {
     WriteUser(before);
     fs::permissions(fs::path(userPath).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     Load();
-    EXPECT_EQ(settings.sceneIndex, 1);
+    EXPECT_EQ(settings.sceneIndex, Scene::Graveyard);
     EXPECT_EQ(ReadText(userPath), before);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("WARNING: can't write settings " + userPath + ": ", 0), 0u) << log[0];
@@ -569,7 +570,7 @@ TEST_F(TwoFiles, AWriteThatFailsHalfWayLeavesTheUsersFileIntact) {
         Load();
         const bool warned = log.size() == 1 && log[0].find("File too large") != std::string::npos &&
                             log[0].rfind("WARNING: can't write settings " + userPath + ": ", 0) == 0;
-        _exit(settings.sceneIndex == 1 && warned ? 0 : 1);
+        _exit(settings.sceneIndex == Scene::Graveyard && warned ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -604,7 +605,7 @@ TEST(SettingsOnAFullDisk, TheRotationIsNotWrittenAndTheFileStays) {
     std::vector<std::string> log;
     ReadSettingsFile(path, settings, &log);
 
-    EXPECT_EQ(settings.sceneIndex, 1);  // the run shows the rotation all the same
+    EXPECT_EQ(settings.sceneIndex, Scene::Graveyard);  // the run shows the rotation all the same
     EXPECT_EQ(ReadText(path), before);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("WARNING: can't write settings " + path + ": ", 0), 0u) << log[0];
