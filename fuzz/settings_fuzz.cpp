@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SaverSettings settings;
     const SettingsText first = ReadSettingsText(text, SettingsOverrides(), settings);
-    if (settings.sceneIndex == Scene::None) std::abort();
+    if (settings.sceneIndex == Scene::Unchosen) std::abort();
     if (settings.optBats < 0 || settings.optBats > kMaxBats) std::abort();
     if (first.rewrite.size() > kMaxSettingsBytes) std::abort();
     if (!first.read && !first.rewrite.empty()) std::abort();

@@ -56,7 +56,7 @@ const std::vector<TextureEntry>& SceneTextures(Scene scene) {
     case Scene::Graveyard: return graveyard;
     case Scene::Crypt: return crypt;
     case Scene::WitchHouse: return witchHouse;
-    case Scene::None: break;
+    case Scene::Unchosen: break;
     }
     return none;
 }

@@ -12,7 +12,7 @@ struct TextureEntry {
     std::int32_t flags;  // 2: a plain surface that is blitted
 };
 
-// The chosen scene's textures (none for Scene::None).
+// The chosen scene's textures (none for Scene::Unchosen).
 const std::vector<TextureEntry>& SceneTextures(Scene scene);
 // The textures every scene loads after its own.
 const std::vector<TextureEntry>& CommonTextures();

@@ -79,7 +79,7 @@ public:
     std::unique_ptr<CMeshObject> batFrames[3];
     std::unique_ptr<CMeshObject> batMesh;
     std::unique_ptr<CMeshObject> boilerMesh;
-    Scene sceneIndex = Scene::None;
+    Scene sceneIndex = Scene::Unchosen;
     std::unique_ptr<SoundDevice> directSound;
     CSoundBuffer rainSound;
     CSoundBuffer thunderSounds[3];

@@ -122,7 +122,7 @@ HRESULT CSaverApp::ProcessFrame() {
     case Scene::Graveyard: scene = DrawGraveyard(); break;
     case Scene::Crypt: scene = DrawCrypt(); break;
     case Scene::WitchHouse: scene = DrawWitchHouse(); break;
-    case Scene::None: break;
+    case Scene::Unchosen: break;
     }
     return FAILED(scene) ? scene : 0;
 }

@@ -6,24 +6,24 @@
 #include <cstdint>
 
 enum class Scene : std::int32_t {
-    None = 0,  // before the settings have chosen one: nothing is drawn
+    Unchosen = 0,  // before the settings have chosen one: nothing is drawn
     Graveyard = 1,
     Crypt = 2,
     WitchHouse = 3,
 };
 
-// The scene a settings-file number names; None for 0 (each in turn, which
+// The scene a settings-file number names; Unchosen for 0 (each in turn, which
 // the settings resolve first) and for any number that names no scene.
 constexpr Scene SceneFromFileNumber(std::int32_t fileNumber) {
     switch (fileNumber) {
     case 1: return Scene::Crypt;
     case 2: return Scene::Graveyard;
     case 3: return Scene::WitchHouse;
-    default: return Scene::None;
+    default: return Scene::Unchosen;
     }
 }
 
-// The settings file's number for a scene; -1 for None, which has none.
+// The settings file's number for a scene; -1 for Unchosen, which has none.
 constexpr std::int32_t FileNumberOf(Scene scene) {
     switch (scene) {
     case Scene::Crypt: return 1;
