@@ -16,46 +16,11 @@ namespace {
 
 constexpr std::int32_t kMaxSize = 16384;
 
-// A number as the screensaver scans one: blanks, a sign, digits, anything
-// after ignored; past 32 bits it stops at the largest of its sign.
-bool ScanInt(const TiXmlElement* element, const char* attribute, std::int32_t* value) {
-    const char* text = element != nullptr ? element->Attribute(attribute) : nullptr;
-    if (text == nullptr) return false;
-    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                                        : std::numeric_limits<std::int32_t>::max();
-    std::int64_t magnitude = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-        magnitude = std::min(limit, magnitude * 10 + (*text - '0'));
-    *value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-    return true;
-}
-
-// The text as the screensaver's parser is handed it: up to the first zero
-// byte, line ends made LF. Parsing the same characters keeps what is written
-// back the same document the screensaver read.
-std::string NormalisedLines(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
-
 bool HasMark(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
 // Parses a text the screensaver's reader accepted (so within its limits).
 bool ParseAccepted(const std::string& text, TiXmlDocument& document) {
-    std::string lines = NormalisedLines(text);
+    std::string lines = SettingsParserText(text);
     lines.append(4, '\0');
     document.Parse(lines.c_str());
     return !document.Error();
@@ -73,9 +38,9 @@ bool Usable(const VideoMode& mode) {
 
 VideoMode ModeOf(const TiXmlElement* element) {
     VideoMode mode{0, 0, 0};
-    ScanInt(element, "width", &mode.width);
-    ScanInt(element, "height", &mode.height);
-    ScanInt(element, "colordepth", &mode.colorDepth);
+    QuerySettingsInt(element, "width", &mode.width);
+    QuerySettingsInt(element, "height", &mode.height);
+    QuerySettingsInt(element, "colordepth", &mode.colorDepth);
     return Normalised(mode);
 }
 
@@ -172,10 +137,10 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
     TiXmlElement* scene = root != nullptr ? root->FirstChildElement("scene") : nullptr;
     TiXmlElement* index = scene != nullptr ? scene->FirstChildElement("index") : nullptr;
     std::int32_t number = 0;
-    if (ScanInt(index, "value", &number) && number >= kSceneRotate && number <= kSceneWitchHouse)
+    if (QuerySettingsInt(index, "value", &number) && number >= kSceneRotate && number <= kSceneWitchHouse)
         result.choices.scene = number;
     std::int32_t last = 0;
-    if (ScanInt(index, "last", &last) && last >= 1 && last <= 3) result.last = last;
+    if (QuerySettingsInt(index, "last", &last) && last >= 1 && last <= 3) result.last = last;
 
     TiXmlElement* videoMode = root != nullptr ? root->FirstChildElement("videomode") : nullptr;
     for (TiXmlElement* mode = videoMode != nullptr ? videoMode->FirstChildElement("mode") : nullptr; mode != nullptr;
@@ -200,7 +165,7 @@ std::string WriteChoices(const std::string& base, const EditorChoices& choices, 
     TiXmlElement* videoMode = ChildOrNew(root, "videomode");
     std::int32_t current = -1;
     bool keep = false;
-    if (ScanInt(videoMode, "value", &current) && current >= 0) {
+    if (QuerySettingsInt(videoMode, "value", &current) && current >= 0) {
         // The mode already chosen stays as it is written (a depth of 24 included).
         TiXmlElement* mode = videoMode->FirstChildElement("mode");
         for (std::int32_t i = 0; mode != nullptr && i < current; ++i) mode = mode->NextSiblingElement("mode");

@@ -11,17 +11,9 @@
 
 #include "scenes/XmlDepth.h"
 
-namespace {
-
-TiXmlElement* Child(TiXmlNode* parent, const char* name) {
-    return parent != nullptr ? parent->FirstChildElement(name) : nullptr;
-}
-
-// The attribute's text scanned as "%d" scans it (leading blanks, a sign,
-// digits; whatever follows ignored; text that does not start with a number
-// refused), except that a number too large for 32 bits stops at the largest
-// one of its sign instead of wrapping round: 99999999999 bats are many bats.
-bool QueryInt(const TiXmlElement* element, const char* attribute, std::int32_t* value) {
+// Saturating rather than wrapping: 99999999999 bats are many bats, not
+// 1215752191.
+bool QuerySettingsInt(const TiXmlElement* element, const char* attribute, std::int32_t* value) {
     const char* text = element != nullptr ? element->Attribute(attribute) : nullptr;
     if (text == nullptr) return false;
     while (std::isspace(static_cast<unsigned char>(*text))) ++text;
@@ -37,9 +29,29 @@ bool QueryInt(const TiXmlElement* element, const char* attribute, std::int32_t* 
     return true;
 }
 
+std::string SettingsParserText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
+namespace {
+
+TiXmlElement* Child(TiXmlNode* parent, const char* name) {
+    return parent != nullptr ? parent->FirstChildElement(name) : nullptr;
+}
+
 void ReadInt(TiXmlElement* element, const char* attribute, std::int32_t& target) {
     std::int32_t value = 0;
-    if (QueryInt(element, attribute, &value)) target = value;
+    if (QuerySettingsInt(element, attribute, &value)) target = value;
 }
 
 void Override(const std::optional<std::int32_t>& value, std::int32_t& target) {
@@ -54,7 +66,7 @@ bool ApplyDocument(TiXmlDocument& document, const SettingsOverrides& overrides, 
 
     TiXmlElement* videoMode = Child(root, "videomode");
     std::int32_t modeIndex = -1;
-    if (QueryInt(videoMode, "value", &modeIndex) && modeIndex >= 0) {
+    if (QuerySettingsInt(videoMode, "value", &modeIndex) && modeIndex >= 0) {
         TiXmlElement* mode = Child(videoMode, "mode");
         for (std::int32_t i = 0; mode != nullptr && i < modeIndex; ++i) mode = mode->NextSiblingElement("mode");
         ReadInt(mode, "width", settings.width);
@@ -69,7 +81,7 @@ bool ApplyDocument(TiXmlDocument& document, const SettingsOverrides& overrides, 
     // The file's numbers are resolved here and leave as a Scene.
     std::int32_t fileScene = FileNumberOf(settings.sceneIndex);
     std::int32_t readScene = 0;
-    if (QueryInt(index, "value", &readScene) && readScene >= 0 && readScene <= 3) fileScene = readScene;
+    if (QuerySettingsInt(index, "value", &readScene) && readScene >= 0 && readScene <= 3) fileScene = readScene;
     // --scene rotate on a file with a fixed scene rotates too, and so moves "last" on.
     Override(overrides.sceneFileNumber, fileScene);
     bool changed = false;
@@ -90,7 +102,7 @@ bool ApplyDocument(TiXmlDocument& document, const SettingsOverrides& overrides, 
     ReadInt(Child(scene, "rain"), "value", settings.optRain);
     ReadInt(Child(scene, "bats"), "value", settings.optBats);
     std::int32_t fps = 0;
-    if (QueryInt(Child(scene, "fps"), "value", &fps) && fps >= 0) settings.optFps = std::min(fps, kMaxFps);
+    if (QuerySettingsInt(Child(scene, "fps"), "value", &fps) && fps >= 0) settings.optFps = std::min(fps, kMaxFps);
     return changed;
 }
 
@@ -106,29 +118,13 @@ std::string Printed(const TiXmlDocument& document) {
     return std::string(printer.CStr(), printer.Size());
 }
 
-// The text as the parser's own file loader would hand it over: up to the
-// first zero byte, every CR LF and lone CR made a LF.
-std::string NormalisedLines(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
-        if (text[i] != '\r') {
-            out += text[i];
-            continue;
-        }
-        out += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
-
 // Parses the text unless it is over the limits; false with the reason.
 bool ParseBounded(const std::string& text, TiXmlDocument& document, std::string* problem) {
     if (text.size() > kMaxSettingsBytes) {
         *problem = "larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
         return false;
     }
-    std::string lines = NormalisedLines(text);
+    std::string lines = SettingsParserText(text);
     // Spare zeros: the parser steps over a UTF-8 character's bytes without
     // looking, and a text may end in the middle of one.
     lines.append(4, '\0');

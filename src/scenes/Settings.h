@@ -16,6 +16,8 @@
 #include "scenes/SceneId.h"
 #include "shell/Options.h"
 
+class TiXmlElement;
+
 struct SaverSettings {
     std::int32_t width = 800;
     std::int32_t height = 600;
@@ -58,6 +60,17 @@ struct SettingsText {
 // rotation, bounds and the scene number's translation as LoadSettings does
 // them. An empty text stands for no file.
 SettingsText ReadSettingsText(const std::string& text, const SettingsOverrides& overrides, SaverSettings& settings);
+
+// An attribute's number as every reader of the file takes it: scanned as
+// "%d" scans it (leading blanks, a sign, digits, whatever follows ignored; a
+// text that does not start with a number refused), except that a number too
+// large for 32 bits stops at the largest one of its sign. The settings
+// dialog reads with it too, so that it shows what the screensaver would use.
+bool QuerySettingsInt(const TiXmlElement* element, const char* attribute, std::int32_t* value);
+
+// The text as the XML parser's own file loader hands it over: up to the first
+// zero byte, every CR LF and lone CR made a LF.
+std::string SettingsParserText(const std::string& text);
 
 // $XDG_CONFIG_HOME/hollowmere/settings.xml (the variable is used only when it
 // is an absolute path, as the desktop's rules ask), else
