@@ -11,30 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/support/ParsedXmlShape.h"
 #include "scenes/Settings.h"
 #include "scenes/XmlDepth.h"
 
 namespace {
-
-std::pair<int, int> ParsedShape(const std::string& padded) {
-    TiXmlDocument document;
-    document.Parse(padded.c_str());
-    int deepest = 0, most = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> stack{{&document, 0}};
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        deepest = std::max(deepest, depth);
-        if (const TiXmlElement* element = node->ToElement()) {
-            int count = 0;
-            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) ++count;
-            most = std::max(most, count);
-        }
-        for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling())
-            if (child->ToElement() != nullptr) stack.emplace_back(child, depth + 1);
-    }
-    return {deepest, most};
-}
 
 bool SameValues(const SaverSettings& a, const SaverSettings& b) {
     return a.width == b.width && a.height == b.height && a.colorDepth == b.colorDepth && a.optClouds == b.optClouds &&

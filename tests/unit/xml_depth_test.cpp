@@ -10,34 +10,13 @@
 #include <vector>
 
 #include "scenes/XmlDepth.h"
+#include "support/ParsedXmlShape.h"
 
 namespace {
 
 std::string Padded(std::string text) {
     text.append(4, '\0');
     return text;
-}
-
-// The deepest element nesting and the most attributes on one element in the
-// tree the parser made, walked without recursion.
-std::pair<int, int> ParsedShape(const std::string& padded) {
-    TiXmlDocument document;
-    document.Parse(padded.c_str());
-    int deepest = 0, most = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> stack{{&document, 0}};
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        deepest = std::max(deepest, depth);
-        if (const TiXmlElement* element = node->ToElement()) {
-            int count = 0;
-            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) ++count;
-            most = std::max(most, count);
-        }
-        for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling())
-            if (child->ToElement() != nullptr) stack.emplace_back(child, depth + 1);
-    }
-    return {deepest, most};
 }
 
 std::string Nested(int levels, const std::string& inside = "") {
