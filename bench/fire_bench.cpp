@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scenes/ParticleSystem.h"
+#include "scenes/witch/ParticleSystem.h"
 #include "scenes/Random.h"
 
 namespace {

@@ -54,7 +54,7 @@ LRESULT CSaverApp::MsgProc(WindowHandle hwnd, std::uint32_t message, WPARAM wPar
 void CSaverApp::StartExitSequence() {
     Schedule(ExitInput, 500);
     Schedule(ExitDelay, 300);
-    exitSounds[exitSound].Play(1.0f);
+    sounds.exit[exitSound].Play(1.0f);
 }
 
 void CSaverApp::RequestClose() {
@@ -69,7 +69,7 @@ void CSaverApp::OnEvent(std::int32_t id, std::int32_t) {
         if (Remaining(Apparition) < 0 && Rand() % 10 > 4) Schedule(Apparition, 1000);
         if (Remaining(Walker) < 0 && Rand() % 10 > 3) {
             Schedule(Walker, cycle);
-            monsterSounds[1].Play(0.8f);
+            sounds.monster[1].Play(0.8f);
         }
         Schedule(ThunderClap, 1000);
         break;
@@ -88,14 +88,14 @@ void CSaverApp::OnEvent(std::int32_t id, std::int32_t) {
         Schedule(ExitFade, 2500);
         break;
     case ThunderClap:
-        thunderSounds[Rand() % 3].Play(0.8f);
+        sounds.thunder[Rand() % 3].Play(0.8f);
         break;
     case Wind:
-        windSound.Play(0.8f);
+        sounds.wind.Play(0.8f);
         Schedule(Wind, (Rand() % 10) * 1000 + 10000);
         break;
     case AnimalCall:
-        animalSounds[Rand() % 5].Play(0.8f);
+        sounds.animal[Rand() % 5].Play(0.8f);
         Schedule(AnimalCall, (Rand() % 5) * 1000 + 15000);
         break;
     default:

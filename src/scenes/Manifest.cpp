@@ -76,30 +76,30 @@ const char* const kBoilerMeshPath = "Scene02/boiler.x";
 
 const std::vector<SoundEntry>& Sounds() {
     static const std::vector<SoundEntry> sounds = {
-        {"rain.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.rainSound; }, 0},
-        {"thunder01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.thunderSounds[0]; }, 0},
-        {"thunder02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.thunderSounds[1]; }, 0},
-        {"thunder03.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.thunderSounds[2]; }, 0},
-        {"wind.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.windSound; }, 0},
-        {"exit01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[0]; }, 0},
-        {"exit02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[1]; }, 0},
-        {"exit03.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[2]; }, 0},
-        {"exit04.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[3]; }, 0},
-        {"exit05.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.exitSounds[4]; }, 0},
-        {"cat.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[0]; }, 0},
-        {"owl.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[1]; }, 0},
-        {"hawk.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[2]; }, 0},
-        {"wolf.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[3]; }, 0},
-        {"crow.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.animalSounds[4]; }, 0},
-        {"bats.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.batsSound; }, 0},
-        {"scene01/monster01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[0]; }, 1},
-        {"scene01/monster02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[1]; }, -3},
-        {"scene03/monster01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[2]; }, 2},
-        {"scene03/monster02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.monsterSounds[3]; }, 2},
-        {"scene03/bloodwindow01.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.bloodWindowSounds[0]; }, 2},
-        {"scene03/bloodwindow02.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.bloodWindowSounds[1]; }, 2},
-        {"scene02/boiler.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.boilerSound; }, 3},
-        {"scene02/witchbla.ogg", [](CSaverApp& a) -> CSoundBuffer& { return a.witchSound; }, 3},
+        {"rain.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.rain; }, 0},
+        {"thunder01.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.thunder[0]; }, 0},
+        {"thunder02.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.thunder[1]; }, 0},
+        {"thunder03.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.thunder[2]; }, 0},
+        {"wind.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.wind; }, 0},
+        {"exit01.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.exit[0]; }, 0},
+        {"exit02.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.exit[1]; }, 0},
+        {"exit03.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.exit[2]; }, 0},
+        {"exit04.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.exit[3]; }, 0},
+        {"exit05.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.exit[4]; }, 0},
+        {"cat.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.animal[0]; }, 0},
+        {"owl.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.animal[1]; }, 0},
+        {"hawk.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.animal[2]; }, 0},
+        {"wolf.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.animal[3]; }, 0},
+        {"crow.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.animal[4]; }, 0},
+        {"bats.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.bats; }, 0},
+        {"scene01/monster01.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.monster[0]; }, 1},
+        {"scene01/monster02.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.monster[1]; }, -3},
+        {"scene03/monster01.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.monster[2]; }, 2},
+        {"scene03/monster02.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.monster[3]; }, 2},
+        {"scene03/bloodwindow01.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.bloodWindow[0]; }, 2},
+        {"scene03/bloodwindow02.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.bloodWindow[1]; }, 2},
+        {"scene02/boiler.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.boiler; }, 3},
+        {"scene02/witchbla.ogg", [](SceneSounds& s) -> CSoundBuffer& { return s.witch; }, 3},
     };
     return sounds;
 }
@@ -147,26 +147,18 @@ HRESULT CSaverApp::InitDeviceObjects() {
     Log("-- Loading Sounds");
     if (directSound) {
         for (const SoundEntry& entry : Sounds())
-            if (SoundWanted(entry, sceneIndex)) LoadSound(entry.path, entry.slot(*this), 1);
+            if (SoundWanted(entry, sceneIndex)) LoadSound(entry.path, entry.slot(sounds), 1);
     }
 
     Log("");
     Log("-- Loading Textures----------------");
     for (const TextureEntry& entry : SceneTextures(sceneIndex))
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
-    // The swarm's band and size are fractions of the display width, like
-    // the rest of the layout.
-    const float sparkHalfSize = static_cast<float>(width * 0.0029296875);
-    if (sceneIndex == Scene::Graveyard)
-        sparks = std::make_unique<CSparkSwarm>(20, sparkHalfSize, 0, static_cast<std::int32_t>(width * 0.37109375),
-                                               static_cast<std::int32_t>(width),
-                                               static_cast<std::int32_t>(width * 0.48828125), 1.0f, 0.2f);
-    if (sceneIndex == Scene::Crypt)
-        sparks = std::make_unique<CSparkSwarm>(40, sparkHalfSize, 0, static_cast<std::int32_t>(width * 0.3486328125),
-                                               static_cast<std::int32_t>(width),
-                                               static_cast<std::int32_t>(width * 0.537109375), 1.0f, 0.2f);
-    if (sceneIndex == Scene::WitchHouse) LoadMesh(kBoilerMeshPath, boilerMesh);
-    if (sceneIndex == Scene::WitchHouse && boilerMesh) SetUpFire();
+    if (sceneIndex == Scene::Graveyard) graveyard.sparks = GraveyardScene::MakeSparks(width);
+    if (sceneIndex == Scene::Crypt) crypt.sparks = CryptScene::MakeSparks(width);
+    if (sceneIndex == Scene::WitchHouse) LoadMesh(kBoilerMeshPath, witchHouse.boilerMesh);
+    if (sceneIndex == Scene::WitchHouse && witchHouse.boilerMesh)
+        witchHouse.SetUpFire(device.get(), textures.GetTexture("03_fire"));
     for (const TextureEntry& entry : CommonTextures())
         LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
     // Everything is decoded and nothing reads the archive again (surfaces

@@ -17,14 +17,14 @@ const std::vector<TextureEntry>& SceneTextures(Scene scene);
 // The textures every scene loads after its own.
 const std::vector<TextureEntry>& CommonTextures();
 
-// The sounds, in loading order, each into one slot of the application, and
+// The sounds, in loading order, each into one slot of the run's sounds, and
 // only for the scenes it names (a Scene's value; 0: every scene; negative:
 // every scene but that one).
-class CSaverApp;
+struct SceneSounds;
 class CSoundBuffer;
 struct SoundEntry {
     const char* path;
-    CSoundBuffer& (*slot)(CSaverApp& app);
+    CSoundBuffer& (*slot)(SceneSounds& sounds);
     std::int32_t scene;
 };
 const std::vector<SoundEntry>& Sounds();

@@ -1,4 +1,5 @@
-// The screensaver's framework hooks: start-up, the frame, restore, release.
+// The screensaver's framework hooks: start-up, restore, release. The frame
+// is in SaverFrame.cpp.
 #include <IL/il.h>
 
 #include <glm/ext/matrix_clip_space.hpp>
@@ -53,34 +54,33 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     }
     if (sceneIndex == Scene::WitchHouse) Schedule(WitchCycle, 0);
 
-    for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], batFrames[i]);
-    LoadMesh(kBatFramePaths[0], batMesh);
+    for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], bats.frames[i]);
+    LoadMesh(kBatFramePaths[0], bats.mesh);
     // The witch's house is a small room: a third of the flock, further back.
-    if (sceneIndex == Scene::WitchHouse) bats = std::make_unique<CBatFlock>(optBats / 3, glm::vec3(0.0f, 0.0f, -10.0f));
-    else bats = std::make_unique<CBatFlock>(optBats, glm::vec3(0.0f));
+    if (sceneIndex == Scene::WitchHouse)
+        bats.flock = std::make_unique<CBatFlock>(optBats / 3, glm::vec3(0.0f, 0.0f, -10.0f));
+    else bats.flock = std::make_unique<CBatFlock>(optBats, glm::vec3(0.0f));
 
     rain = std::make_unique<CRainBox>(200, 0.02f, 0.0f, 10.0f, 20.0f, 20.0f, 10.0f, -10.0f);
 
-    eye = {0.0f, 4.0f, -10.0f};
-    lookAt = {0.0f, 3.0f, 0.0f};
-    for (Point3& jitter : visitorJitter) {
-        jitter.z = static_cast<float>((Rand() % 1000) * 0.005 + 0.5);
-        jitter.y = static_cast<float>((Rand() % 1000) * 0.0005 - 0.25);
-        jitter.x = static_cast<float>((Rand() % 1000) * 0.0005 - 0.25);
-    }
+    camera.eye = {0.0f, 4.0f, -10.0f};
+    camera.lookAt = {0.0f, 3.0f, 0.0f};
+    visitor.Scatter();
     return 0;
 }
 
 void CSaverApp::SetupCamera() {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    projection = ToD3D(glm::perspectiveLH_ZO(3.141592f / (3.0f * aspect), aspect, 1.0f, 1000.0f));
-    view = ToD3D(glm::lookAtLH(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(lookAt.x, lookAt.y, lookAt.z),
-                               glm::vec3(0.0f, 0.0f, 1.0f)));
-    world = Identity();
+    const Point3& eye = camera.eye;
+    const Point3& lookAt = camera.lookAt;
+    camera.projection = ToD3D(glm::perspectiveLH_ZO(3.141592f / (3.0f * aspect), aspect, 1.0f, 1000.0f));
+    camera.view = ToD3D(glm::lookAtLH(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(lookAt.x, lookAt.y, lookAt.z),
+                                      glm::vec3(0.0f, 0.0f, 1.0f)));
+    camera.world = Identity();
     if (!device) return;
-    device->SetTransform(D3DTRANSFORMSTATE_VIEW, view);
-    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, projection);
-    device->SetTransform(D3DTRANSFORMSTATE_WORLD, world);
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, camera.view);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, camera.projection);
+    device->SetTransform(D3DTRANSFORMSTATE_WORLD, camera.world);
 }
 
 HRESULT CSaverApp::RestoreDeviceObjects() {
@@ -97,32 +97,6 @@ HRESULT CSaverApp::DeleteDeviceObjects() {
 HRESULT CSaverApp::FinalCleanup() {
     shell.Close();
     if (hostWindow == 0) platform.system.ShowCursor(true);
-    bats.reset();
+    bats.flock.reset();
     return 0;
-}
-
-HRESULT CSaverApp::ProcessFrame() {
-    SetupCamera();
-    Update(frameTime);
-    sceneTime += frameTime;
-
-    const Rect whole{0, 0, width, height};
-    const HRESULT hr = viewport->Clear2(1, &whole, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    if (FAILED(hr)) return LogFailure("ERROR: can't clear viewport", hr);
-
-    if (optRain != 0) rainSound.Play(0.8f);
-    if (optBats > 10) batsSound.Play(0.8f);
-    if (sceneIndex == Scene::WitchHouse) {
-        witchSound.Play(0.8f);
-        boilerSound.Play(0.8f);
-    }
-
-    HRESULT scene = S_OK;
-    switch (sceneIndex) {
-    case Scene::Graveyard: scene = DrawGraveyard(); break;
-    case Scene::Crypt: scene = DrawCrypt(); break;
-    case Scene::WitchHouse: scene = DrawWitchHouse(); break;
-    case Scene::Unchosen: break;
-    }
-    return FAILED(scene) ? scene : 0;
 }

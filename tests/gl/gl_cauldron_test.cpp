@@ -12,7 +12,7 @@
 #include "graphics/MeshObject.h"
 #include "gl/GlRig.h"
 #include "platform/sdl/PosixFile.h"
-#include "scenes/ParticleSystem.h"
+#include "scenes/witch/ParticleSystem.h"
 #include "scenes/Random.h"
 #include "scenes/Transforms.h"
 

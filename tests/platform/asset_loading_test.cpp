@@ -47,7 +47,7 @@ TEST_F(AssetFixture, MissingAssetsLogTwoLinesAndRaiseTheFatalFlag) {
          "ERROR: Can't load texture:", "Scene01/bg.jpg"},
         {"mesh", [&](CSaverApp& a) { return a.LoadMesh("Scene02/missing.x", untouched); }, "ERROR: Can't load mesh:",
          "Scene02/missing.x"},
-        {"sound", [](CSaverApp& a) { return a.LoadSound("owl.ogg", a.animalSounds[1], 1); },
+        {"sound", [](CSaverApp& a) { return a.LoadSound("owl.ogg", a.sounds.animal[1], 1); },
          "ERROR: Can't load sound:", "owl.ogg"},
     };
     for (const Case& c : cases) {
@@ -85,11 +85,11 @@ TEST_F(AssetFixture, OneMeshPathIntoTwoSlotsGivesTwoObjects) {
 }
 
 TEST_F(AssetFixture, SoundsLoadThroughTheSoundDevice) {
-    EXPECT_TRUE(app->LoadSound("wind.ogg", app->windSound, 1));
-    EXPECT_EQ(app->windSound.VoiceCount(), 0);  // no device yet: nothing to put it in
+    EXPECT_TRUE(app->LoadSound("wind.ogg", app->sounds.wind, 1));
+    EXPECT_EQ(app->sounds.wind.VoiceCount(), 0);  // no device yet: nothing to put it in
     ASSERT_EQ(fake.sound.CreateDevice(&app->directSound), S_OK);
-    EXPECT_TRUE(app->LoadSound("wind.ogg", app->windSound, 1));
-    EXPECT_EQ(app->windSound.VoiceCount(), 1);
+    EXPECT_TRUE(app->LoadSound("wind.ogg", app->sounds.wind, 1));
+    EXPECT_EQ(app->sounds.wind.VoiceCount(), 1);
     EXPECT_FALSE(app->fatalError);
 }
 

@@ -35,7 +35,7 @@ struct Crypt : SceneRig {
         app->sceneIndex = Scene::Crypt;
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawCrypt, elapsed); }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->crypt, elapsed); }
 };
 
 constexpr double kAbsent = -1;
@@ -124,7 +124,7 @@ TEST(CryptScene, WindowsWaitForTheFirstFrameWithTime) {
 
 TEST(CryptScene, BloodWindowSoundStartsOnceAsTheWindowTurnsRed) {
     Crypt g;
-    g.LoadSound(g.app->bloodWindowSounds[0]);
+    g.LoadSound(g.app->sounds.bloodWindow[0]);
     FakeVoiceState& voice = *g.fake.sound.state.voices.at(0);
     struct Step {
         double remaining;
@@ -252,8 +252,8 @@ TEST(CryptScene, PhantomIsFixedOrGrowsTowardsTheViewer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Crypt g(c.width, c.width * 3 / 4);
-        g.LoadSound(g.app->monsterSounds[2]);  // voice0
-        g.LoadSound(g.app->monsterSounds[3]);  // voice1
+        g.LoadSound(g.app->sounds.monster[2]);  // voice0
+        g.LoadSound(g.app->sounds.monster[3]);  // voice1
         g.app->crypt.apparitionX = 400;
         g.app->crypt.apparitionMirror = c.mirror;
         g.app->crypt.apparitionChoice = c.choice;
@@ -289,7 +289,7 @@ TEST(CryptScene, QuietFrameChoosesTheNextWalkPhantomAndBolt) {
         std::vector<int> r(8);
         for (int& v : r) v = lcg.Next();
         const double u = 800 / 1024.0;
-        const CryptState& s = g.app->crypt;
+        const CryptScene& s = g.app->crypt;
         EXPECT_FLOAT_EQ(s.walkerStartX, static_cast<float>((r[0] % 600 + 200) * u));
         EXPECT_EQ(s.walkerDirection, r[1] % 2 == 1 ? 1.0f : -1.0f);
         EXPECT_EQ(s.walkerTravel, static_cast<float>(r[2] % 150 + 50));
@@ -387,7 +387,7 @@ TEST(CryptScene, CloudBandDriftsOnlyWhenSwitchedOn) {
 TEST(CryptScene, EverythingAtOnceIsDrawnInTheFrameOrder) {
     Crypt g;
     SeedRandom(5);
-    g.app->sparks = std::make_unique<CSparkSwarm>(4, 3.0f, 0, 357, 1024, 550, 1.0f, 0.2f);
+    g.app->crypt.sparks = std::make_unique<CSparkSwarm>(4, 3.0f, 0, 357, 1024, 550, 1.0f, 0.2f);
     g.app->exitSound = 2;
     g.SetEvent(Walker, 16000, 4000);
     g.SetEvent(Window1, 40000, 1000);

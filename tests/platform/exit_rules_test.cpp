@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/FakePlatform.h"
-#include "scenes/ExitFade.h"
+#include "scenes/shared/ExitFade.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "support/LogCapture.h"
@@ -28,10 +28,10 @@ struct SaverFixture : ::testing::Test {
         // Every sound slot the handlers use holds a short sound.
         EXPECT_EQ(fake.sound.CreateDevice(&device), S_OK);
         const std::vector<std::uint8_t> ogg = oggsine::Encode(1, 22050, 2205);
-        for (CSoundBuffer* slot : {&app->exitSounds[0], &app->exitSounds[1], &app->thunderSounds[0],
-                                   &app->thunderSounds[1], &app->thunderSounds[2], &app->windSound,
-                                   &app->monsterSounds[1], &app->animalSounds[0], &app->animalSounds[1],
-                                   &app->animalSounds[2], &app->animalSounds[3], &app->animalSounds[4]})
+        for (CSoundBuffer* slot : {&app->sounds.exit[0], &app->sounds.exit[1], &app->sounds.thunder[0],
+                                   &app->sounds.thunder[1], &app->sounds.thunder[2], &app->sounds.wind,
+                                   &app->sounds.monster[1], &app->sounds.animal[0], &app->sounds.animal[1],
+                                   &app->sounds.animal[2], &app->sounds.animal[3], &app->sounds.animal[4]})
             EXPECT_EQ(slot->Load(*device, ogg.data(), static_cast<std::uint32_t>(ogg.size()), 1), S_OK);
         app->exitSound = 1;
         fake.log.Clear();

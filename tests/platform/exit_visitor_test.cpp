@@ -23,6 +23,20 @@ namespace {
 
 const char* const kCreatures[5] = {"witch", "skull", "vampire", "mask", "bat_full"};
 
+// The bat block as every scene runs it: stepped, then drawn.
+void RunBatBlock(CSaverApp& app) {
+    SceneContext c = app.Context();
+    app.bats.Step(c);
+    app.bats.Draw(c);
+}
+
+// The visitor as the frame's closing runs it; answers the picture's draw.
+HRESULT RunVisitor(CSaverApp& app) {
+    SceneContext c = app.Context();
+    app.visitor.Step(c, app.exitSound);
+    return app.visitor.Draw(c, app.exitSound, app.bats.mesh.get());
+}
+
 // Three key frames of one triangle; the working mesh is a second load of the first.
 const std::vector<xfixture::Vec3> kKeys[3] = {
     {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
@@ -68,8 +82,8 @@ struct SaverRig {
             EXPECT_NE(app->textures.LoadTextureFromResource(key, pixel.data(), static_cast<std::uint32_t>(pixel.size()),
                                                            200, 0),
                       nullptr);
-        for (int k = 0; k < 3; ++k) app->batFrames[k] = KeyFrame(k);
-        app->batMesh = KeyFrame(0);
+        for (int k = 0; k < 3; ++k) app->bats.frames[k] = KeyFrame(k);
+        app->bats.mesh = KeyFrame(0);
         fake.display.state.draws.clear();
         fake.log.Clear();
     }
@@ -186,8 +200,8 @@ TEST(BatFlockStartUp, TheWitchHouseGetsAThirdOfTheFlockFurtherBack) {
         rig.app->OneTimeSceneInit();
         ASSERT_EQ(rig.app->sceneIndex, c.sceneIndex);
         EXPECT_EQ(rig.app->optBats, c.optBats);
-        ASSERT_TRUE(rig.app->bats);
-        const CBatFlock& flock = *rig.app->bats;
+        ASSERT_TRUE(rig.app->bats.flock);
+        const CBatFlock& flock = *rig.app->bats.flock;
         EXPECT_EQ(flock.bats.size(), c.bats);
         EXPECT_EQ(flock.centre, c.centre);
         for (const auto& bat : flock.bats) EXPECT_EQ(&bat->centre, &flock.centre);
@@ -199,10 +213,10 @@ TEST(BatFlockDraw, EveryBatIsDrawnWithTheSharedMorphedMeshUnderItsOwnMatrix) {
     SaverRig rig;
     CSaverApp& app = *rig.app;
     SeedRandom(3);
-    app.bats = std::make_unique<CBatFlock>(3, glm::vec3(0, 0, 0));
+    app.bats.flock = std::make_unique<CBatFlock>(3, glm::vec3(0, 0, 0));
     // The same bats again, to replay the updates the block must make.
     std::vector<CBat> replay;
-    for (const auto& bat : app.bats->bats) replay.push_back(*bat);
+    for (const auto& bat : app.bats.flock->bats) replay.push_back(*bat);
     app.timeNow = 1125.75;  // a phase of 0.5: halfway between key frames 1 and 2, s = 0.51
     app.frameTime = 20;
     Unsettle(rig.Device());
@@ -211,7 +225,7 @@ TEST(BatFlockDraw, EveryBatIsDrawnWithTheSharedMorphedMeshUnderItsOwnMatrix) {
     rig.fake.log.Clear();
 
     SeedRandom(808);
-    app.DrawBatFlock();
+    RunBatBlock(app);
     SeedRandom(808);
     std::vector<D3DMATRIX> expected;
     for (CBat& bat : replay) expected.push_back(bat.Update(20));
@@ -236,7 +250,7 @@ TEST(BatFlockDraw, EveryBatIsDrawnWithTheSharedMorphedMeshUnderItsOwnMatrix) {
                     << "vertex " << v << " axis " << axis;
     }
     // The bats' own state moved on as the replay's did.
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(app.bats->bats[i]->t, replay[i].t);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(app.bats.flock->bats[i]->t, replay[i].t);
     EXPECT_EQ(rig.fake.display.state.renderStates[D3DRENDERSTATE_ZENABLE], D3DZB_TRUE);
     EXPECT_LT(rig.LastCall("SetRenderState ZENABLE 0"), rig.FirstCall("DrawIndexedPrimitive"));
     EXPECT_GT(rig.LastCall("SetRenderState ZENABLE 1"), rig.LastCall("DrawIndexedPrimitive"));
@@ -246,12 +260,12 @@ TEST(BatFlockDraw, AnEmptyFlockDrawsNothingAndDrawsNoNumbers) {
     for (int count : {0, -2}) {
         SCOPED_TRACE(count);
         SaverRig rig;
-        rig.app->bats = std::make_unique<CBatFlock>(count, glm::vec3(0, 0, 0));
+        rig.app->bats.flock = std::make_unique<CBatFlock>(count, glm::vec3(0, 0, 0));
         rig.app->frameTime = 20;
         SeedRandom(55);
         const int first = Rand();
         SeedRandom(55);
-        rig.app->DrawBatFlock();
+        RunBatBlock(*rig.app);
         EXPECT_TRUE(rig.Draws().empty());
         EXPECT_EQ(rig.fake.log.Count("DrawIndexedPrimitive"), 0);
         EXPECT_EQ(Rand(), first);
@@ -299,7 +313,7 @@ TEST(ExitVisitor, ThePictureGrowsOutOfTheCentreAndFades) {
         Unsettle(rig.Device());
         rig.fake.log.Clear();
 
-        EXPECT_EQ(app.DrawExitVisitor(), 0);
+        EXPECT_EQ(RunVisitor(app), 0);
 
         EXPECT_EQ(rig.fake.log.Count("DrawPrimitive 5 0x144 4 1"), 1);
         const std::vector<const FakeDraw*> quads = rig.DrawsOf(kScreenQuad);
@@ -343,7 +357,7 @@ TEST(ExitVisitor, AHalfwayBigBatIsTurnedAboutTheCentreAndPushedRight) {
     SaverRig rig(1024, 768);
     rig.app->exitSound = 4;
     rig.app->events = kHalf.events;
-    rig.app->DrawExitVisitor();
+    RunVisitor(*rig.app);
     const std::vector<const FakeDraw*> quads = rig.DrawsOf(kScreenQuad);
     ASSERT_EQ(quads.size(), 1u);
     // The top-left corner sits 288 left and 288 up of (512, 384); the turn
@@ -360,15 +374,15 @@ TEST(ExitVisitor, OnlyTheBatVisitorBringsASwarmThatFliesIntoTheCamera) {
         app.exitSound = creature;
         app.events = kHalf.events;
         app.frameTime = 30;
-        for (int i = 0; i < 20; ++i) app.visitorJitter[i] = {-0.25f + 0.025f * i, 0.2f - 0.02f * i, 0.5f + 0.25f * i};
-        CSaverApp::Point3 start[20];
-        std::copy(std::begin(app.visitorJitter), std::end(app.visitorJitter), start);
-        app.view = Marker(100);
-        app.projection = Marker(200);
-        rig.Device().SetTransform(D3DTRANSFORMSTATE_VIEW, app.view);
-        rig.Device().SetTransform(D3DTRANSFORMSTATE_PROJECTION, app.projection);
+        for (int i = 0; i < 20; ++i) app.visitor.swarm[i] = {-0.25f + 0.025f * i, 0.2f - 0.02f * i, 0.5f + 0.25f * i};
+        Point3 start[20];
+        std::copy(std::begin(app.visitor.swarm), std::end(app.visitor.swarm), start);
+        app.camera.view = Marker(100);
+        app.camera.projection = Marker(200);
+        rig.Device().SetTransform(D3DTRANSFORMSTATE_VIEW, app.camera.view);
+        rig.Device().SetTransform(D3DTRANSFORMSTATE_PROJECTION, app.camera.projection);
         // A wing pose the swarm must draw as it finds it.
-        Vertices(*app.batMesh)[0].x = 42;
+        Vertices(*app.bats.mesh)[0].x = 42;
         Unsettle(rig.Device());
         rig.Device().SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
         rig.Device().SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
@@ -377,15 +391,15 @@ TEST(ExitVisitor, OnlyTheBatVisitorBringsASwarmThatFliesIntoTheCamera) {
         for (int frame = 1; frame <= 2; ++frame) {
             SCOPED_TRACE("frame " + std::to_string(frame));
             rig.fake.display.state.draws.clear();
-            EXPECT_EQ(app.DrawExitVisitor(), 0);
+            EXPECT_EQ(RunVisitor(app), 0);
             const std::vector<const FakeDraw*> bats = rig.DrawsOf(D3DFVF_VERTEX);
             const auto& transforms = rig.fake.display.state.transforms;
             if (creature != 4) {
                 EXPECT_TRUE(bats.empty());
                 EXPECT_EQ(rig.Draws().size(), 1u);
-                for (int i = 0; i < 20; ++i) EXPECT_EQ(app.visitorJitter[i].z, start[i].z);
-                ExpectMatrixNear(app.view, Marker(100), 0, "view member");
-                ExpectMatrixNear(app.projection, Marker(200), 0, "projection member");
+                for (int i = 0; i < 20; ++i) EXPECT_EQ(app.visitor.swarm[i].z, start[i].z);
+                ExpectMatrixNear(app.camera.view, Marker(100), 0, "view member");
+                ExpectMatrixNear(app.camera.projection, Marker(200), 0, "projection member");
                 ExpectMatrixNear(transforms[D3DTRANSFORMSTATE_VIEW], Marker(100), 0, "view");
                 ExpectMatrixNear(transforms[D3DTRANSFORMSTATE_PROJECTION], Marker(200), 0, "projection");
                 continue;
@@ -405,9 +419,9 @@ TEST(ExitVisitor, OnlyTheBatVisitorBringsASwarmThatFliesIntoTheCamera) {
                 SCOPED_TRACE("bat " + std::to_string(i));
                 const FakeDraw& d = *bats[i];
                 const float z = start[i].z - 0.3f * frame;
-                EXPECT_NEAR(app.visitorJitter[i].z, z, 1e-5);
-                EXPECT_EQ(app.visitorJitter[i].x, start[i].x);
-                EXPECT_EQ(app.visitorJitter[i].y, start[i].y);
+                EXPECT_NEAR(app.visitor.swarm[i].z, z, 1e-5);
+                EXPECT_EQ(app.visitor.swarm[i].x, start[i].x);
+                EXPECT_EQ(app.visitor.swarm[i].y, start[i].y);
                 D3DMATRIX world = Multiply(ry, rx);
                 world.m[3][0] = start[i].x;
                 world.m[3][1] = start[i].y;
@@ -428,7 +442,7 @@ TEST(ExitVisitor, OnlyTheBatVisitorBringsASwarmThatFliesIntoTheCamera) {
             EXPECT_EQ(picture.RenderState(D3DRENDERSTATE_ZWRITEENABLE), 1u);
 
             // Looking from the origin down +z with y up is no view change at all.
-            ExpectMatrixNear(app.view, IdentityMatrix(), 1e-6, "view member");
+            ExpectMatrixNear(app.camera.view, IdentityMatrix(), 1e-6, "view member");
             ExpectMatrixNear(transforms[D3DTRANSFORMSTATE_VIEW], IdentityMatrix(), 1e-6, "view");
             const double aspect = 800.0 / 600.0, fov = 3.141592 / (3 * aspect);
             const double yScale = 1 / std::tan(fov / 2), zn = 0.01, zf = 1000;
@@ -438,7 +452,7 @@ TEST(ExitVisitor, OnlyTheBatVisitorBringsASwarmThatFliesIntoTheCamera) {
             projection.m[2][2] = static_cast<float>(zf / (zf - zn));
             projection.m[2][3] = 1;
             projection.m[3][2] = static_cast<float>(-zn * zf / (zf - zn));
-            ExpectMatrixNear(app.projection, projection, 1e-5, "projection member");
+            ExpectMatrixNear(app.camera.projection, projection, 1e-5, "projection member");
             ExpectMatrixNear(transforms[D3DTRANSFORMSTATE_PROJECTION], projection, 1e-5, "projection");
         }
     }
@@ -449,7 +463,7 @@ TEST(ExitVisitor, AMissingPictureIsDrawnUntextured) {
     rig.app->textures.ReleaseAll();
     rig.app->exitSound = 2;
     rig.app->events = kHalf.events;
-    EXPECT_EQ(rig.app->DrawExitVisitor(), 0);
+    EXPECT_EQ(RunVisitor(*rig.app), 0);
     const std::vector<const FakeDraw*> quads = rig.DrawsOf(kScreenQuad);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0]->textures[0], nullptr);

@@ -16,7 +16,7 @@
 #include "platform/DisplayFormats.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/PosixFile.h"
-#include "scenes/ParticleSystem.h"
+#include "scenes/witch/ParticleSystem.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "support/ImageFixtures.h"
@@ -204,22 +204,22 @@ TEST(FireSetUp, TheCauldronMeshBecomesTheColliderAndOneEmitterBurnsBelowIt) {
     // A square bowl bottom: one quad, split into two triangles by the loader.
     const std::string file = xfixture::TextFile(
         {xfixture::Mesh("boiler", {{-1, 0, -1}, {1, 0, -1}, {1, 0.5f, 1}, {-1, 0, 1}}, {{0, 1, 2, 3}})});
-    app.boilerMesh = std::make_unique<CMeshObject>();
-    ASSERT_EQ(app.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
+    app.witchHouse.boilerMesh = std::make_unique<CMeshObject>();
+    ASSERT_EQ(app.witchHouse.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
                                    static_cast<std::uint32_t>(file.size())),
               S_OK);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first set-up" : "set up again");
-        app.SetUpFire();
-        CParticleSystem& particles = app.particles;
+        app.witchHouse.SetUpFire(app.device.get(), app.textures.GetTexture("03_fire"));
+        CParticleSystem& particles = app.witchHouse.particles;
         EXPECT_EQ(particles.device, app.device.get());
         EXPECT_NE(particles.texture, nullptr);
         EXPECT_EQ(particles.texture, app.textures.GetTexture("03_fire"));
 
         ASSERT_EQ(particles.colliders.size(), 1u);
-        ASSERT_EQ(app.houseSystem, &particles.colliders.front());
-        const ParticleCollider& cauldron = *app.houseSystem;
+        ASSERT_EQ(app.witchHouse.houseSystem, &particles.colliders.front());
+        const ParticleCollider& cauldron = *app.witchHouse.houseSystem;
         // Where the scene draws the cauldron.
         const glm::vec3 expected[] = {{-3.2f, -0.2f, 9}, {-1.2f, -0.2f, 9}, {-1.2f, 0.3f, 11}, {-3.2f, -0.2f, 11}};
         ASSERT_EQ(cauldron.vertices.size(), 4u);
@@ -234,7 +234,7 @@ TEST(FireSetUp, TheCauldronMeshBecomesTheColliderAndOneEmitterBurnsBelowIt) {
         EXPECT_EQ(cauldron.triangles[1].i2, 3);
 
         ASSERT_EQ(particles.emitters.size(), 1u);
-        for (const ParticleEmitter* e : {&particles.emitters[0], &app.houseEmitter}) {
+        for (const ParticleEmitter* e : {&particles.emitters[0], &app.witchHouse.houseEmitter}) {
             EXPECT_EQ(e->position, glm::vec3(-2.2f, -1.5f, 10.0f));
             EXPECT_EQ(e->rate, 1000.0f);
             EXPECT_EQ(e->elapsed, 0.0f);
@@ -259,17 +259,17 @@ TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
         app.Run(1);
         ASSERT_FALSE(app.fatalError);
         if (!c.fire) {
-            EXPECT_EQ(app.houseSystem, nullptr);
-            EXPECT_TRUE(app.particles.colliders.empty());
-            EXPECT_TRUE(app.particles.emitters.empty());
+            EXPECT_EQ(app.witchHouse.houseSystem, nullptr);
+            EXPECT_TRUE(app.witchHouse.particles.colliders.empty());
+            EXPECT_TRUE(app.witchHouse.particles.emitters.empty());
             continue;
         }
-        ASSERT_NE(app.houseSystem, nullptr);
-        ASSERT_EQ(app.particles.emitters.size(), 1u);
-        const ParticleCollider& cauldron = *app.houseSystem;
+        ASSERT_NE(app.witchHouse.houseSystem, nullptr);
+        ASSERT_EQ(app.witchHouse.particles.emitters.size(), 1u);
+        const ParticleCollider& cauldron = *app.witchHouse.houseSystem;
         ASSERT_GT(cauldron.triangleCount, 0u);
         // The cauldron hangs over the emitter.
-        const glm::vec3& emitter = app.particles.emitters[0].position;
+        const glm::vec3& emitter = app.witchHouse.particles.emitters[0].position;
         EXPECT_LE(cauldron.bounds.min.x, emitter.x);
         EXPECT_GE(cauldron.bounds.max.x, emitter.x);
         EXPECT_LE(cauldron.bounds.min.z, emitter.z);
@@ -278,15 +278,15 @@ TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
 
         // A few seconds of fire against the real mesh: the flames meet it
         // and the count settles where the rate and lifetimes put it.
-        app.particles.device = nullptr;  // released with the run
+        app.witchHouse.particles.device = nullptr;  // released with the run
         SeedRandom(2024);
         std::size_t touched = 0;
         for (int frame = 0; frame < 600; ++frame) {
-            app.particles.Update(kStep);
+            app.witchHouse.particles.Update(kStep);
             if (frame < 60) continue;
-            ASSERT_GE(app.particles.particles.size(), 500u);
-            ASSERT_LE(app.particles.particles.size(), 900u);
-            for (const Particle& p : app.particles.particles) touched += p.contactCollider == &cauldron ? 1 : 0;
+            ASSERT_GE(app.witchHouse.particles.particles.size(), 500u);
+            ASSERT_LE(app.witchHouse.particles.particles.size(), 900u);
+            for (const Particle& p : app.witchHouse.particles.particles) touched += p.contactCollider == &cauldron ? 1 : 0;
         }
         EXPECT_GT(touched, 0u) << "no flame ever met the cauldron";
     }

@@ -37,7 +37,7 @@ struct Graveyard : SceneRig {
         app->sceneIndex = Scene::Graveyard;
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawGraveyard, elapsed); }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->graveyard, elapsed); }
     std::vector<const FakeDraw*> Flashes() const {
         std::vector<const FakeDraw*> found;
         for (const FakeDraw& d : Draws())
@@ -84,7 +84,7 @@ TEST(GraveyardScene, BoltStartsAt800CanvasPixelsMirroredAndMovesOnceOver) {
         // Over: the next place is drawn, x first, then the mirror.
         g.SetEvent(ThunderCycle, 20000, 400);
         SeedRandom(99);
-        g.app->sparks.reset();
+        g.app->graveyard.sparks.reset();
         ASSERT_EQ(g.Frame(), S_OK);
         Lcg lcg(99);
         for (int i = 0; i < 3 + 2; ++i) lcg.Next();  // walker, apparition; the bulb is growing
@@ -182,13 +182,13 @@ TEST(GraveyardScene, WalkerCrossFadesItsFramesWhileItWalks) {
 
 TEST(GraveyardScene, QuietFrameDrawsWalkerApparitionBulbAndBoltInOrder) {
     Graveyard g;
-    g.app->sparks.reset();
+    g.app->graveyard.sparks.reset();
     SeedRandom(2024);
     ASSERT_EQ(g.Frame(), S_OK);
     Lcg lcg(2024);
     std::vector<int> r(9);
     for (int& v : r) v = lcg.Next();
-    const GraveyardState& s = g.app->graveyard;
+    const GraveyardScene& s = g.app->graveyard;
     EXPECT_FLOAT_EQ(s.walkerStartX, static_cast<float>(r[0] % 600 + 200));
     EXPECT_EQ(s.walkerDirection, r[1] % 2 == 1 ? 1.0f : -1.0f);
     EXPECT_EQ(s.walkerSpeed, static_cast<float>(r[2] % 150 + 50));
@@ -207,7 +207,7 @@ TEST(GraveyardScene, QuietFrameDrawsWalkerApparitionBulbAndBoltInOrder) {
 
 TEST(GraveyardScene, ApparitionFadesOutAndStartsItsSoundOnce) {
     Graveyard g;
-    g.LoadSound(g.app->monsterSounds[0]);
+    g.LoadSound(g.app->sounds.monster[0]);
     g.app->graveyard.apparitionX = 300;
     g.app->graveyard.apparitionDirection = -1;
     int plays = 0;
@@ -345,7 +345,7 @@ TEST(GraveyardScene, LayoutScalesWithTheDisplayWidth) {
 TEST(GraveyardScene, SparksGlowAdditivelyBetweenCloudsAndFog) {
     Graveyard g;
     SeedRandom(3);
-    g.app->sparks = std::make_unique<CSparkSwarm>(20, 3.0f, 0, 380, 1024, 500, 1.0f, 0.2f);
+    g.app->graveyard.sparks = std::make_unique<CSparkSwarm>(20, 3.0f, 0, 380, 1024, 500, 1.0f, 0.2f);
     ASSERT_EQ(g.Frame(), S_OK);
     const std::vector<const FakeDraw*> sparks = g.DrawsWith("01_spark");
     ASSERT_EQ(sparks.size(), 20u);
@@ -425,7 +425,7 @@ TEST(GraveyardScene, BatsSoundLoopsOnlyForMoreThanTenBats) {
         SCOPED_TRACE(count);
         Graveyard g;
         g.app->direct3D->CreateViewport(&g.app->viewport);
-        g.LoadSound(g.app->batsSound);
+        g.LoadSound(g.app->sounds.bats);
         FakeVoiceState& voice = *g.fake.sound.state.voices.back();
         g.app->optBats = count;
         g.app->frameTime = 20;

@@ -16,13 +16,13 @@
 namespace {
 
 int LoadedSounds(CSaverApp& app) {
-    std::vector<CSoundBuffer*> slots = {&app.rainSound, &app.windSound, &app.batsSound, &app.boilerSound,
-                                        &app.witchSound};
-    for (auto& s : app.thunderSounds) slots.push_back(&s);
-    for (auto& s : app.exitSounds) slots.push_back(&s);
-    for (auto& s : app.monsterSounds) slots.push_back(&s);
-    for (auto& s : app.bloodWindowSounds) slots.push_back(&s);
-    for (auto& s : app.animalSounds) slots.push_back(&s);
+    std::vector<CSoundBuffer*> slots = {&app.sounds.rain, &app.sounds.wind, &app.sounds.bats, &app.sounds.boiler,
+                                        &app.sounds.witch};
+    for (auto& s : app.sounds.thunder) slots.push_back(&s);
+    for (auto& s : app.sounds.exit) slots.push_back(&s);
+    for (auto& s : app.sounds.monster) slots.push_back(&s);
+    for (auto& s : app.sounds.bloodWindow) slots.push_back(&s);
+    for (auto& s : app.sounds.animal) slots.push_back(&s);
     int loaded = 0;
     for (CSoundBuffer* s : slots) loaded += s->VoiceCount() > 0 ? 1 : 0;
     return loaded;
@@ -67,7 +67,7 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
         EXPECT_EQ(loaded[1], c.sceneFirst);
         EXPECT_EQ(loaded.back(), "vampire");
         EXPECT_EQ(LoadedSounds(app), c.sounds);
-        EXPECT_EQ(app.boilerMesh != nullptr, c.boiler);
+        EXPECT_EQ(app.witchHouse.boilerMesh != nullptr, c.boiler);
         EXPECT_EQ(fake.sound.state.devicesOpen > 0 || !fake.log.Matching("CreateVoice").empty(), c.sound != 0);
         // The splash went to the middle of the screen, and stayed there three seconds.
         EXPECT_EQ(fake.log.Count("Blt primary"), 1);
@@ -90,17 +90,17 @@ TEST(Camera, FieldOfViewFollowsTheAspect) {
         CSaverApp app(fake.platform, 1);
         app.width = c.width;
         app.height = c.height;
-        app.eye = {0, 4, -10};
-        app.lookAt = {0, 3, 0};
+        app.camera.eye = {0, 4, -10};
+        app.camera.lookAt = {0, 3, 0};
         app.SetupCamera();
         // A left-handed perspective keeps 1 / tan(fov / 2) on the diagonal.
-        EXPECT_NEAR(app.projection.m[1][1], 1.0 / std::tan(c.fov / 2), 1e-4);
-        EXPECT_NEAR(app.projection.m[0][0], app.projection.m[1][1] * c.height / c.width, 1e-4);
-        EXPECT_NEAR(app.projection.m[2][3], 1.0, 1e-6);
+        EXPECT_NEAR(app.camera.projection.m[1][1], 1.0 / std::tan(c.fov / 2), 1e-4);
+        EXPECT_NEAR(app.camera.projection.m[0][0], app.camera.projection.m[1][1] * c.height / c.width, 1e-4);
+        EXPECT_NEAR(app.camera.projection.m[2][3], 1.0, 1e-6);
         // The camera stands upright: its x axis is +x, its y axis (0, 0.995, 0.0995).
-        EXPECT_NEAR(app.view.m[0][0], 1.0, 1e-6);
-        EXPECT_NEAR(app.view.m[1][1], 0.995, 1e-3);
-        EXPECT_NEAR(app.view.m[2][1], 0.0995, 1e-3);
+        EXPECT_NEAR(app.camera.view.m[0][0], 1.0, 1e-6);
+        EXPECT_NEAR(app.camera.view.m[1][1], 0.995, 1e-3);
+        EXPECT_NEAR(app.camera.view.m[2][1], 0.0995, 1e-3);
     }
 }
 

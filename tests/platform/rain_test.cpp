@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "scenes/RainBox.h"
+#include "scenes/shared/RainBox.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
 #include "support/Lcg.h"
@@ -216,22 +216,22 @@ TEST_F(SaverRig, StartUpMakesTheRainFromTheGeneratorBeforeTheVisitorJitter) {
         if (same) found = k;
     }
     ASSERT_GE(found, 1) << "the exit sound is drawn first";
-    EXPECT_FLOAT_EQ(app->visitorJitter[0].z, static_cast<float>((stream[found + 600] % 1000) * 0.005 + 0.5));
+    EXPECT_FLOAT_EQ(app->visitor.swarm[0].z, static_cast<float>((stream[found + 600] % 1000) * 0.005 + 0.5));
 }
 
 TEST_F(SaverRig, TheScenesRunTheRainBlockOnlyWhenRainIsOn) {
-    using SceneDraw = HRESULT (CSaverApp::*)();
+    using SceneOf = SceneModule& (*)(CSaverApp&);
     struct Case {
         const char* name;
-        SceneDraw scene;
+        SceneOf scene;
         std::int32_t optRain;
     };
     const Case cases[] = {
-        {"graveyard, rain on", &CSaverApp::DrawGraveyard, 1},
-        {"crypt, rain on", &CSaverApp::DrawCrypt, 1},
-        {"witch's house, rain on", &CSaverApp::DrawWitchHouse, 7},
-        {"graveyard, rain off", &CSaverApp::DrawGraveyard, 0},
-        {"witch's house, rain off", &CSaverApp::DrawWitchHouse, 0},
+        {"graveyard, rain on", [](CSaverApp& a) -> SceneModule& { return a.graveyard; }, 1},
+        {"crypt, rain on", [](CSaverApp& a) -> SceneModule& { return a.crypt; }, 1},
+        {"witch's house, rain on", [](CSaverApp& a) -> SceneModule& { return a.witchHouse; }, 7},
+        {"graveyard, rain off", [](CSaverApp& a) -> SceneModule& { return a.graveyard; }, 0},
+        {"witch's house, rain off", [](CSaverApp& a) -> SceneModule& { return a.witchHouse; }, 0},
     };
     const float c = std::cos(-0.25f), s = std::sin(-0.25f);
     const float tilt[4][4] = {{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -245,7 +245,7 @@ TEST_F(SaverRig, TheScenesRunTheRainBlockOnlyWhenRainIsOn) {
         fake.display.state.draws.clear();
         fake.log.Clear();
 
-        EXPECT_EQ((app.get()->*k.scene)(), S_OK);
+        EXPECT_EQ(app->DrawSceneFrame(k.scene(*app)), S_OK);
 
         std::vector<const FakeDraw*> rainDraws;
         for (const FakeDraw& d : fake.display.state.draws)

@@ -39,17 +39,17 @@ struct WitchHouse : SceneRig {
         app->sceneIndex = Scene::WitchHouse;
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(&CSaverApp::DrawWitchHouse, elapsed); }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->witchHouse, elapsed); }
     // A bowl bottom of two triangles stands in for the cauldron; the fire
     // gets it as its collider and its one emitter below it.
     void LightTheFire() {
         const std::string file = xfixture::TextFile(
             {xfixture::Mesh("boiler", {{-1, 0, -1}, {1, 0, -1}, {1, 0.5f, 1}, {-1, 0, 1}}, {{0, 1, 2, 3}})});
-        app->boilerMesh = std::make_unique<CMeshObject>();
-        ASSERT_EQ(app->boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
+        app->witchHouse.boilerMesh = std::make_unique<CMeshObject>();
+        ASSERT_EQ(app->witchHouse.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
                                         static_cast<std::uint32_t>(file.size())),
                   S_OK);
-        app->SetUpFire();
+        app->witchHouse.SetUpFire(app->device.get(), app->textures.GetTexture("03_fire"));
     }
     std::vector<const FakeDraw*> Matching(std::uint32_t fvf) const {
         std::vector<const FakeDraw*> found;
@@ -87,8 +87,8 @@ TEST(WitchHouseScene, CauldronWritesOnlyDepthAndTheFireBurnsAroundIt) {
         else {
             const std::string file = xfixture::TextFile({xfixture::Mesh("boiler", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                                                                         {{0, 1, 2}})});
-            g.app->boilerMesh = std::make_unique<CMeshObject>();
-            ASSERT_EQ(g.app->boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
+            g.app->witchHouse.boilerMesh = std::make_unique<CMeshObject>();
+            ASSERT_EQ(g.app->witchHouse.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
                                               static_cast<std::uint32_t>(file.size())),
                       S_OK);
         }
@@ -125,7 +125,7 @@ TEST(WitchHouseScene, CauldronWritesOnlyDepthAndTheFireBurnsAroundIt) {
                 EXPECT_LT(g.IndexOf(d), g.IndexOf(g.Only("03_clouds")));
             }
             // A 100 ms frame is a tenth of a second of fire.
-            EXPECT_NEAR(g.app->particles.emitters.at(0).elapsed, 0.1f, 1e-5f);
+            EXPECT_NEAR(g.app->witchHouse.particles.emitters.at(0).elapsed, 0.1f, 1e-5f);
             // The layers after the fire blend again.
             EXPECT_EQ(head->RenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);
         } else {
@@ -397,7 +397,7 @@ TEST(WitchHouseScene, QuietFrameChoosesEyesFlashAndBolt) {
         Lcg lcg(seed);
         std::vector<int> r(4);
         for (int& v : r) v = lcg.Next();
-        const WitchHouseState& s = g.app->witchHouse;
+        const WitchHouseScene& s = g.app->witchHouse;
         EXPECT_EQ(s.eyePair, r[0] % 4);
         EXPECT_EQ(s.flashChoice, r[1] % 3);
         EXPECT_FLOAT_EQ(s.bolt.x, static_cast<float>((r[2] % 600 + 200) * 800 / 1024.0));
@@ -464,7 +464,7 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
     WitchHouse g;
     g.LightTheFire();
     if (HasFatalFailure()) return;
-    Device3D* const device = g.app->particles.device;
+    Device3D* const device = g.app->witchHouse.particles.device;
     g.app->rain = std::make_unique<CRainBox>(200, 0.02f, 0.0f, 10.0f, 20.0f, 20.0f, 10.0f, -10.0f);
     SeedRandom(4242);
     // The cycles start-up schedules for this scene.
@@ -476,14 +476,14 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
     for (int frame = 0; simulated < kHours * 3600000; ++frame) {
         const double elapsed = lengths[frame % 12];
         const bool fireShown = frame % kFireEvery == 0;
-        g.app->particles.device = fireShown ? device : nullptr;
+        g.app->witchHouse.particles.device = fireShown ? device : nullptr;
         g.app->optRain = fireShown ? 1 : 0;
         g.app->Update(elapsed);
         ASSERT_EQ(g.Frame(elapsed), S_OK);
         simulated += elapsed;
 
         const std::size_t flames = g.Matching(kFlame).size();
-        ASSERT_EQ(flames, fireShown ? g.app->particles.particles.size() : 0u);
+        ASSERT_EQ(flames, fireShown ? g.app->witchHouse.particles.particles.size() : 0u);
         // Everything but the flames and the rain: the same handful of layers
         // every frame, give or take the timed ones.
         const std::size_t layers = g.Draws().size() - flames - g.Matching(D3DFVF_XYZ | D3DFVF_DIFFUSE).size();
@@ -496,7 +496,7 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
 
         SCOPED_TRACE(simulated / 60000);
         nextCheck += 600000;
-        const CParticleSystem& fire = g.app->particles;
+        const CParticleSystem& fire = g.app->witchHouse.particles;
         fewest = std::min(fewest, fire.particles.size());
         most = std::max(most, fire.particles.size());
         if (capacity == 0) {
@@ -510,7 +510,7 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
         ASSERT_LE(g.app->events.capacity(), eventCapacity) << "the event list grew";
         ASSERT_GE(g.app->Remaining(WitchCycle), 0);
         ASSERT_GE(g.app->Remaining(ThunderCycle), 0);
-        const WitchHouseState& s = g.app->witchHouse;
+        const WitchHouseScene& s = g.app->witchHouse;
         ASSERT_TRUE(s.steamScroll >= 0 && s.steamScroll < 1) << s.steamScroll;
         ASSERT_TRUE(s.pumpkinLightScroll >= 0 && s.pumpkinLightScroll < 1) << s.pumpkinLightScroll;
         ASSERT_TRUE(s.eyePair >= 0 && s.eyePair < 4);

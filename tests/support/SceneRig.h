@@ -80,13 +80,13 @@ public:
 
     // One frame of a scene: the clocks move on by the elapsed time, then the
     // scene draws onto a fresh record.
-    HRESULT Frame(HRESULT (CSaverApp::*scene)(), double elapsed) {
+    HRESULT Frame(SceneModule& scene, double elapsed) {
         app->frameTime = elapsed;
         app->timeNow += elapsed;
         app->sceneTime += elapsed;
         fake.display.state.draws.clear();
         fake.log.Clear();
-        return (app.get()->*scene)();
+        return app->DrawSceneFrame(scene);
     }
 
     // Loads a short sound into the slot; voices are numbered in load order.

@@ -70,7 +70,10 @@ cmake -DLIST="$work/list.txt" -DSTAMP="$work/stamp" -P "$check_script" >/dev/nul
 # The logic as the build lists it: every folder but src/platform/sdl and fake.
 list="$build/layer_files.txt"
 [ -s "$list" ] || fail "the build wrote no list of logic files"
-grep -q "/src/scenes/" "$list" || fail "the list leaves the scenes out"
+grep -q "/src/scenes/[A-Za-z]*\.h$" "$list" || fail "the list leaves the scenes out"
+for room in shared graveyard crypt witch; do
+    grep -q "/src/scenes/$room/" "$list" || fail "the list leaves src/scenes/$room out"
+done
 grep -q "/src/platform/[A-Za-z]*\.h$" "$list" || fail "the list leaves the platform interfaces out"
 ! grep -q "/src/platform/\(sdl\|fake\)/" "$list" || fail "the list holds the backend or the fake"
 cmake -DLIST="$list" -P "$check_script" >"$work/out" 2>&1 || fail "the logic itself: $(cat "$work/out")"

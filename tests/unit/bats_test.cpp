@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "scenes/Bats.h"
+#include "scenes/shared/Bats.h"
 #include "scenes/Random.h"
 #include "support/XFileFixtures.h"
 #include "support/Lcg.h"

@@ -13,7 +13,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "scenes/ParticleSystem.h"
+#include "scenes/witch/ParticleSystem.h"
 #include "scenes/Random.h"
 #include "support/Lcg.h"
 

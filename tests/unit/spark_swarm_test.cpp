@@ -13,7 +13,7 @@
 #include "platform/sdl/PosixFile.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
-#include "scenes/SparkSwarm.h"
+#include "scenes/shared/SparkSwarm.h"
 #include "support/Lcg.h"
 #include "support/FakeDevice.h"
 #include "support/SaverRun.h"
@@ -225,12 +225,14 @@ TEST(SparkSwarm, TheGraveyardAndTheCryptGetTheirOwnSwarms) {
         const CSaverApp& app = *run.app;
         ASSERT_FALSE(app.fatalError);
         ASSERT_EQ(app.width, 800);
+        const std::unique_ptr<CSparkSwarm>& swarm = c.fileScene == 2 ? app.graveyard.sparks : app.crypt.sparks;
         if (c.count == 0) {
-            EXPECT_FALSE(app.sparks);
+            EXPECT_FALSE(app.graveyard.sparks);
+            EXPECT_FALSE(app.crypt.sparks);
             continue;
         }
-        ASSERT_TRUE(app.sparks);
-        const CSparkSwarm& s = *app.sparks;
+        ASSERT_TRUE(swarm);
+        const CSparkSwarm& s = *swarm;
         EXPECT_EQ(s.sparks.size(), static_cast<std::size_t>(c.count));
         EXPECT_FLOAT_EQ(s.halfSize, 2.34375f);
         EXPECT_EQ(s.left, c.area.left);

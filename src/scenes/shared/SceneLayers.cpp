@@ -1,9 +1,9 @@
-#include "scenes/SceneLayers.h"
+#include "scenes/shared/SceneLayers.h"
 
 #include <cmath>
 
 #include "scenes/Random.h"
-#include "scenes/SaverApp.h"
+#include "scenes/shared/ScreenQuad.h"
 
 namespace layers {
 
@@ -52,14 +52,12 @@ float Wrap(double offset) { return static_cast<float>(offset - std::floor(offset
 
 float RandomSign() { return Rand() % 2 == 1 ? 1.0f : -1.0f; }
 
-void DrawCloudBand(CSaverApp& app, const char* cloudsKey, const char* maskKey) {
-    Device3D& device = *app.device;
-    device.SetTexture(0, app.textures.GetTexture(cloudsKey));
-    device.SetTexture(1, app.textures.GetTexture(maskKey));
-    const float s = Wrap(app.sceneTime * 0.00002);
-    const ScreenQuad band =
-        ScreenQuad::FromRect(0, 0, app.Canvas(1024), app.Canvas(512)).Coords(s, s + 1, 0.33f, 1.33f);
-    DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_TEX2, band);
+void DrawCloudBand(SceneContext& c, const char* cloudsKey, const char* maskKey) {
+    c.device.SetTexture(0, c.Picture(cloudsKey));
+    c.device.SetTexture(1, c.Picture(maskKey));
+    const float s = Wrap(c.sceneTime * 0.00002);
+    const ScreenQuad band = ScreenQuad::FromRect(0, 0, c.Canvas(1024), c.Canvas(512)).Coords(s, s + 1, 0.33f, 1.33f);
+    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_TEX2, band);
 }
 
 }  // namespace layers

@@ -1,4 +1,4 @@
-#include "scenes/RainBox.h"
+#include "scenes/shared/RainBox.h"
 
 #include "scenes/Random.h"
 

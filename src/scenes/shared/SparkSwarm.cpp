@@ -1,7 +1,9 @@
-#include "scenes/SparkSwarm.h"
+#include "scenes/shared/SparkSwarm.h"
 
 #include "scenes/Random.h"
-#include "scenes/ScreenQuad.h"
+#include "scenes/SceneContext.h"
+#include "scenes/shared/SceneLayers.h"
+#include "scenes/shared/ScreenQuad.h"
 
 CSparkSwarm::CSparkSwarm(int count, float halfSize, std::int32_t left, std::int32_t top, std::int32_t right,
                          std::int32_t bottom, float speedX, float speedY)
@@ -53,4 +55,14 @@ void CSparkSwarm::Draw(Device3D& device, std::uint32_t tickCount) const {
         quad.Color((g << 16) | (g << 8) | g);
         DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, quad);
     }
+}
+
+void DrawSparkLayer(SceneContext& c, const CSparkSwarm* swarm, const char* textureKey) {
+    Device3D& d = c.device;
+    layers::Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    layers::StageOff(d, 1);
+    layers::Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
+    d.SetTexture(0, c.Picture(textureKey));
+    if (swarm) swarm->Draw(d, c.system.GetTickCount());
 }

@@ -37,3 +37,8 @@ public:
 private:
     void Respawn(Spark& spark) const;
 };
+
+struct SceneContext;
+// The fireflies' layer of the graveyard and the crypt: texture times vertex
+// colour, added to the picture. A missing swarm leaves only the set-up.
+void DrawSparkLayer(SceneContext& c, const CSparkSwarm* swarm, const char* textureKey);

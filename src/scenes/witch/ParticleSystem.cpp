@@ -1,4 +1,4 @@
-#include "scenes/ParticleSystem.h"
+#include "scenes/witch/ParticleSystem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scenes/ScreenQuad.h"
+#include "scenes/shared/ScreenQuad.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "platform/Display.h"
-
-class CSaverApp;
+#include "scenes/SceneContext.h"
 
 namespace layers {
 
@@ -39,6 +38,6 @@ float RandomSign();
 // The sky band of the crypt and the witch's house: the cloud picture drifting
 // sideways one texture width every 50 s, cut out by the fixed alpha of the
 // mask on stage 1. The caller has set the stages up.
-void DrawCloudBand(CSaverApp& app, const char* cloudsKey, const char* maskKey);
+void DrawCloudBand(SceneContext& c, const char* cloudsKey, const char* maskKey);
 
 }  // namespace layers

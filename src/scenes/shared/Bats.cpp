@@ -1,4 +1,4 @@
-#include "scenes/Bats.h"
+#include "scenes/shared/Bats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,36 @@
+#pragma once
+// The graveyard: clouds behind the hill, fireflies, a band of ground fog, a
+// monster walking past a grave, the bats, a monster shown by the lightning,
+// bulbs swelling in the grass and the old tree in front of it all.
+#include <cstdint>
+#include <memory>
+
+#include "scenes/SceneModule.h"
+#include "scenes/shared/SparkSwarm.h"
+
+class GraveyardScene : public SceneModule {
+public:
+    // The fireflies' band and size are fractions of the display width, like
+    // the rest of the layout.
+    static std::unique_ptr<CSparkSwarm> MakeSparks(std::int32_t width);
+
+    const char* BackgroundKey() const override { return "01_bg"; }
+    void Frame(SceneContext& c, BatBlock& bats) override;
+
+    std::unique_ptr<CSparkSwarm> sparks;
+    double fogScroll = 0;
+    float walkerStartX = 100, walkerSpeed = 200, walkerDirection = 1;
+    std::int32_t apparitionX = 100, apparitionDirection = 1;
+    float bulbX = 0, bulbY = 0;
+
+private:
+    void DrawClouds(SceneContext& c) const;
+    void DrawFog(SceneContext& c) const;
+    void ChooseWalker(const SceneContext& c);
+    void DrawWalker(SceneContext& c, double walk) const;
+    void DrawGrave(SceneContext& c) const;
+    void ChooseApparition(const SceneContext& c);
+    void DrawApparition(SceneContext& c, double appear) const;
+    void DrawBulb(SceneContext& c, double grown) const;
+    void DrawTree(SceneContext& c) const;
+};

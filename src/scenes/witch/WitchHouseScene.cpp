@@ -1,0 +1,234 @@
+#include "scenes/witch/WitchHouseScene.h"
+
+#include <cmath>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/mat4x4.hpp>
+#include <vector>
+
+#include "scenes/Random.h"
+#include "scenes/Transforms.h"
+#include "scenes/shared/SceneLayers.h"
+#include "scenes/shared/ScreenQuad.h"
+
+using namespace layers;
+
+namespace {
+constexpr std::uint32_t kTex1 = D3DFVF_XYZRHW | D3DFVF_TEX1;
+constexpr std::uint32_t kDiffuseTex1 = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct Eye {
+    int x, y;
+};
+const Eye kEyePairs[4][2] = {
+    {{102, 710}, {128, 708}},
+    {{277, 569}, {290, 569}},
+    {{506, 558}, {519, 558}},
+    {{401, 205}, {416, 204}},
+};
+
+struct Corner {
+    float x, y;
+};
+// Strip order: bottom-left, top-left, bottom-right, top-right. The pumpkins
+// are drawn slightly askew, so the quads are not rectangles.
+const Corner kPumpkinLights[3][4] = {
+    {{158, 617}, {158, 554}, {221, 617}, {221, 554}},
+    {{835, 546}, {835, 499}, {884, 544}, {884, 497}},
+    {{758, 347}, {758, 300}, {807, 345}, {807, 298}},
+};
+
+struct Rectangle {
+    float left, top, right, bottom;
+};
+const Rectangle kPumpkinFlashes[3] = {
+    {158, 554, 221, 617},
+    {757, 300, 806, 346},
+    {834, 500, 883, 546},
+};
+
+}  // namespace
+
+void WitchHouseScene::SetUpFire(Device3D* device, Surface* fireTexture) {
+    particles.SetDevice(device, fireTexture);
+    // Device objects can be set up more than once in a run; the fire then
+    // keeps its one cauldron and one emitter instead of gaining more.
+    const bool first = houseSystem == nullptr;
+    if (first) houseSystem = particles.AddCollider();
+
+    D3DVERTEX* vertices = nullptr;
+    std::uint32_t vertexCount = 0;
+    std::uint16_t* indices = nullptr;
+    std::uint32_t indexCount = 0;
+    if (boilerMesh) boilerMesh->GetMeshGeometry("", &vertices, &vertexCount, &indices, &indexCount);
+    std::vector<glm::vec3> points(vertexCount);
+    for (std::uint32_t k = 0; k < vertexCount; ++k) points[k] = glm::vec3(vertices[k].x, vertices[k].y, vertices[k].z);
+    const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    particles.BuildCollider(houseSystem, identity, glm::vec3(-2.2f, -0.2f, 10.0f), points.data(), vertexCount,
+                            indices, indexCount / 3);
+
+    houseEmitter = ParticleEmitter{glm::vec3(-2.2f, -1.5f, 10.0f), 1000.0f, 0.0f, 0.0f};
+    if (first) particles.AddEmitter(houseEmitter);
+}
+
+void WitchHouseScene::Frame(SceneContext& c, BatBlock& bats) {
+    Preamble(c.device);
+    DrawCauldron(c);
+
+    particles.Update(static_cast<float>(c.frameTime * 0.001));
+    particles.Draw();
+
+    c.device.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    Blend(c.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    MaskSetUp(c.device);
+    if (c.clouds) DrawCloudBand(c, "03_clouds", "03_clouds_bg");
+
+    DrawHead(c);
+
+    // The eyes glow in the last two seconds of the witch's cycle; the pair is
+    // chosen anew on every frame outside the glow.
+    const double cycle = c.events.ElapsedFraction(WitchCycle);
+    if (cycle > 0.8) DrawEyes(c, cycle);
+    else eyePair = Rand() % 4;
+
+    DrawCageAndFireplace(c);
+
+    // The steam climbs one texture height every 2 seconds.
+    steamScroll = Wrap(steamScroll + c.frameTime * 0.0005);
+    DrawSteam(c);
+
+    pumpkinLightScroll = Wrap(pumpkinLightScroll + c.frameTime * 0.00025);
+    DrawPumpkinLights(c);
+
+    Stage(c.device, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    StageOff(c.device, 1);
+    Blend(c.device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    bats.Step(c);
+    bats.Draw(c);
+
+    const double flash = c.events.ElapsedFraction(Apparition);
+    if (flash > 0) DrawPumpkinFlash(c, flash);
+    else flashChoice = Rand() % 3;
+
+    DrawRoomLight(c);
+}
+
+void WitchHouseScene::DrawCauldron(SceneContext& c) const {
+    // The cauldron only fills the depth buffer, so the fire burns around it
+    // and hides behind it while the painted cauldron shows through.
+    Blend(c.device, D3DBLEND_ZERO, D3DBLEND_ONE);
+    c.camera.world = ToD3D(glm::translate(glm::mat4(1.0f), glm::vec3(-2.2f, -0.2f, 10.0f)));
+    c.device.SetTransform(D3DTRANSFORMSTATE_WORLD, c.camera.world);
+    if (boilerMesh) boilerMesh->Render(&c.device);
+    c.camera.world = ToD3D(glm::mat4(1.0f));
+    c.device.SetTransform(D3DTRANSFORMSTATE_WORLD, c.camera.world);
+}
+
+void WitchHouseScene::DrawHead(SceneContext& c) const {
+    // Two sines of different speed give a slow, uneven sway of about 2 degrees.
+    Device3D& d = c.device;
+    const double t = c.timeNow;
+    Address(d, 0, D3DTADDRESS_CLAMP);
+    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    StageOff(d, 1);
+    Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    d.SetTexture(0, c.Picture("03_witch_head"));
+    const auto angle = static_cast<float>(-0.0375 * std::sin(0.0005 * t) * std::sin(0.005 * t));
+    DrawScreenQuad(d, kTex1,
+                   ScreenQuad::FromRect(c.Canvas(470), c.Canvas(341), c.Canvas(598), c.Canvas(469))
+                       .Turn(c.Canvas(564), c.Canvas(448), angle));
+}
+
+void WitchHouseScene::DrawEyes(SceneContext& c, double cycle) const {
+    Device3D& d = c.device;
+    double a = (cycle - 0.8) * 5;
+    if (a > 0.5) a = 1 - a;
+    const std::uint32_t color = static_cast<std::uint32_t>(a > 0 ? a * 255 : 0) << 24;
+    d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d.SetTexture(0, c.Picture("03_eye"));
+    for (const Eye& eye : kEyePairs[eyePair]) {
+        DrawScreenQuad(d, kDiffuseTex1,
+                       ScreenQuad::FromRect(c.Canvas(eye.x - 20), c.Canvas(eye.y - 15), c.Canvas(eye.x + 20),
+                                            c.Canvas(eye.y + 15))
+                           .Color(color));
+    }
+}
+
+void WitchHouseScene::DrawCageAndFireplace(SceneContext& c) const {
+    // One swing every 2.09 seconds, about 8.6 degrees either way.
+    Device3D& d = c.device;
+    const double t = c.timeNow;
+    Address(d, 0, D3DTADDRESS_WRAP);
+    d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d.SetTexture(0, c.Picture("03_cell"));
+    DrawScreenQuad(d, kTex1,
+                   ScreenQuad::FromRect(c.Canvas(281), c.Canvas(246), c.Canvas(345), c.Canvas(342))
+                       .Coords(0, -1, 0, 1)
+                       .Turn(c.Canvas(306), c.Canvas(246), static_cast<float>(-0.15 * std::sin(0.003 * t))));
+
+    d.SetTexture(0, c.Picture("03_fireplace"));
+    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(c.Canvas(337), c.Canvas(512), c.Canvas(492), c.Canvas(576)));
+}
+
+void WitchHouseScene::DrawSteam(SceneContext& c) const {
+    // Fading out upwards.
+    Device3D& d = c.device;
+    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d.SetTexture(0, c.Picture("03_steam"));
+    ScreenQuad steam = ScreenQuad::FromRect(c.Canvas(376), c.Canvas(390), c.Canvas(459), c.Canvas(472))
+                           .Coords(0, 1, steamScroll, steamScroll + 1);
+    steam.color[0] = steam.color[2] = 0x80FFFFFFu;  // bottom corners
+    steam.color[1] = steam.color[3] = 0x00FFFFFFu;  // top corners
+    DrawScreenQuad(d, kDiffuseTex1, steam);
+}
+
+void WitchHouseScene::DrawPumpkinLights(SceneContext& c) const {
+    // Light moving through the pumpkins, added where their mask lets it in.
+    Device3D& d = c.device;
+    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    Stage(d, 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    Address(d, 0, D3DTADDRESS_WRAP);
+    Address(d, 1, D3DTADDRESS_WRAP);
+    Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+    d.SetTexture(0, c.Picture("03_pumpkin_light"));
+    d.SetTexture(1, c.Picture("03_pumpkin_a"));
+    for (const auto& corners : kPumpkinLights) {
+        ScreenQuad light = ScreenQuad().Coords(0, 0.25f, pumpkinLightScroll, pumpkinLightScroll + 0.25f);
+        for (int i = 0; i < 4; ++i) {
+            light.x[i] = c.Canvas(corners[i].x);
+            light.y[i] = c.Canvas(corners[i].y);
+        }
+        DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX2, light);
+    }
+}
+
+void WitchHouseScene::DrawPumpkinFlash(SceneContext& c, double flash) const {
+    Device3D& d = c.device;
+    Address(d, 0, D3DTADDRESS_WRAP);
+    FadeSetUp(d);
+    d.SetTexture(0, c.Picture("03_pumpkin_flash"));
+    const Rectangle& r = kPumpkinFlashes[flashChoice];
+    DrawScreenQuad(d, kDiffuseTex1,
+                   ScreenQuad::FromRect(c.Canvas(r.left), c.Canvas(r.top), c.Canvas(r.right), c.Canvas(r.bottom))
+                       .Color(static_cast<std::uint32_t>((1 - flash) * 255) << 24));
+}
+
+void WitchHouseScene::DrawRoomLight(SceneContext& c) const {
+    // The room's light flickers by up to three canvas pixels in a slowly
+    // turning direction.
+    Device3D& d = c.device;
+    const double t = c.timeNow;
+    Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
+    d.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    d.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d.SetTexture(0, c.Picture("03_bg_light"));
+    const double r = 2 * std::sin(0.03 * t) - 1;
+    const double phi = 0.0017 * t;
+    const double left = 205 + r * std::sin(phi);
+    const double top = 222 + r * std::cos(phi);
+    DrawScreenQuad(d, kTex1,
+                   ScreenQuad::FromRect(c.Canvas(left), c.Canvas(top), c.Canvas(left + 567), c.Canvas(top + 421)));
+}
