@@ -184,6 +184,8 @@ bool GlRenderer::CreateBackBuffer(int w, int h, int depthBits) {
     viewportWidth = w;
     viewportHeight = h;
     glDisable(GL_SCISSOR_TEST);
+    scissorOn = false;
+    depthOwed.clear();  // of a depth buffer no longer attached
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
@@ -193,6 +195,7 @@ bool GlRenderer::AttachDepth(GLuint renderbuffer, bool withStencil) {
     if (framebuffer == 0) return false;
     MakeCurrent();
     Flush();
+    PayDepth();
     BindFramebuffer(framebuffer);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -221,6 +224,7 @@ void GlRenderer::DeleteTexture(GLuint texture) {
     for (GLuint& bound : boundTexture)
         if (bound == texture) bound = ~0u;
     stateKnown = false;
+    texelBounds.erase(texture);
     glDeleteTextures(1, &texture);
 }
 
@@ -236,6 +240,17 @@ void GlRenderer::Upload(GLuint texture, int w, int h, GLenum internalFormat, GLe
     boundTexture[kUploadUnit] = texture;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format, type, pixels);
+
+    int bytes = 0;
+    if (type == GL_UNSIGNED_INT_8_8_8_8_REV) bytes = 4;
+    else if (type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_1_5_5_5_REV ||
+             type == GL_UNSIGNED_SHORT_4_4_4_4_REV)
+        bytes = 2;
+    std::uint32_t alphaMask = 0;
+    if (internalFormat == GL_RGBA8) alphaMask = 0xFF000000u;
+    else if (internalFormat == GL_RGB5_A1) alphaMask = 0x8000u;
+    else if (internalFormat == GL_RGBA4) alphaMask = 0xF000u;
+    texelBounds[texture] = FindTexelBounds(w, h, bytes, alphaMask, pixels);
 }
 
 void GlRenderer::Download(GLuint texture, GLenum format, GLenum type, void* pixels) {
@@ -314,6 +329,7 @@ bool GlRenderer::ComposeWindow(int* w, int* h) {
     SDL_GL_GetDrawableSize(window, w, h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     BindFramebuffer(0);
+    SetScissor(nullptr);
     glViewport(0, 0, *w, *h);
     viewportWidth = viewportHeight = -1;
     const Rect to = LetterboxRect(width, height, *w, *h);

@@ -12,6 +12,9 @@
 //   with the same state become one glDrawArrays at the next state change,
 //   blit, clear, lock, present or read-back;
 // - GL state is cached and only changes are sent;
+// - a batch is scissored to where it can change the picture (GlReach.h);
+//   depth that the fragments cut away would have written (a flat layer at
+//   z 0) is written after all, depth only, before anything can see it;
 // - pre-transformed vertices use pixel centres at .5 (GL's rule, no D3D
 //   half-pixel shift); the viewport always covers the whole back buffer.
 #include <SDL.h>
@@ -22,9 +25,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/sdl/GlReach.h"
 
 class Surface;
 
@@ -123,6 +128,9 @@ public:
     // display's refresh a present waits for its own tick even where the swap
     // waits for the refresh too.
     std::uint32_t frameRateCap = 60;
+    // Batches drawn only where they can change the picture (off: everywhere
+    // they cover, the same pixels at more cost; for tests).
+    bool scissorToReach = true;
     std::uint64_t drawCalls = 0;  // glDraw* issued, for benchmarks
     std::uint64_t presents = 0;   // pictures swapped onto a window, for benchmarks
 
@@ -142,6 +150,9 @@ private:
     GLuint SamplerFor(std::uint32_t key);
     void BindFramebuffer(GLuint draw);
     void UpdateTransform();
+    void Submit(const std::vector<GlVertex>& vertices);
+    void SetScissor(const PixelRect* rect);
+    void PayDepth();
     void Pace();
     bool ComposeWindow(int* w, int* h);
 
@@ -173,9 +184,24 @@ private:
     bool depthMask = true;
     int viewportWidth = -1, viewportHeight = -1;  // of the back buffer FBO; -1 after drawing elsewhere
 
-    // The batch being built.
+    bool scissorOn = false;
+    PixelRect scissorRect{-1, -1, -1, -1};
+
+    // The batch being built, and where it can change the picture.
     GlDrawState batchState{};
     std::vector<GlVertex> batch;
+    bool batchBounded = false;
+    PixelRect batchReach;
+    bool batchFlatZ = false;  // every vertex at z 0 of a pre-transformed draw
+
+    std::unordered_map<GLuint, TexelBounds> texelBounds;
+    // Scissored batches whose depth writes outside the scissor are still to
+    // be done; they only ever wrote z 0, which is why it can wait.
+    struct DepthOwed {
+        GlDrawState state;
+        std::vector<GlVertex> vertices;
+    };
+    std::vector<DepthOwed> depthOwed;
     std::vector<GlVertex> scratch;
 
     D3DMATRIX worldViewProjection{};

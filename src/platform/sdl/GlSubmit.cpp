@@ -6,7 +6,11 @@
 //   which the two the stages index are used;
 // - blend factors ZERO, ONE, SRC/DEST COLOR and ALPHA and their inverses;
 // - depth: ZENABLE, ZWRITEENABLE, ZFUNC; culling NONE, CW, CCW;
-// - addressing WRAP, MIRROR, CLAMP; point or linear filtering, no mipmaps.
+// - addressing WRAP, MIRROR, CLAMP; point or linear filtering, no mipmaps;
+// - pre-transformed layers are scissored to where they can change the
+//   picture (GlReach.h); a scissored batch that wrote depth keeps its
+//   vertices until the depth is cleared, and draws them depth only before
+//   any batch that could tell the difference.
 #include <algorithm>
 #include <cstring>
 
@@ -177,6 +181,7 @@ HRESULT GlRenderer::Draw(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* v
     const GlDrawState state = CurrentState();
     if (!batch.empty() && std::memcmp(&state, &batchState, sizeof state) != 0) Flush();
     batchState = state;
+    const std::size_t start = batch.size();
     auto at = [&](std::uint32_t k) -> const GlVertex& {
         std::uint32_t index = indices != nullptr ? indices[k] : k;
         static const GlVertex none{};
@@ -202,6 +207,40 @@ HRESULT GlRenderer::Draw(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* v
             batch.push_back(at(k + 1));
         }
     }
+
+    // Where this draw can change the picture. Its depth writes are the
+    // catch: only a flat layer at z 0, which passes LESSEQUAL or ALWAYS
+    // whatever is stored, writes the same depth in any order, so those the
+    // scissor cuts away can be made up for later (PayDepth).
+    bool flat = pretransformed;
+    for (std::size_t i = start; flat && i < batch.size(); ++i)
+        flat = batch[i].position[2] == -batch[i].position[3];
+    const bool depthFree = !state.zEnable || !state.zWrite ||
+                           (flat && (state.zFunc == D3DCMP_LESSEQUAL || state.zFunc == D3DCMP_ALWAYS));
+    PixelRect reach;
+    bool bounded = false;
+    if (scissorToReach && pretransformed && depthFree && batch.size() > start) {
+        const TexelBounds* bounds[2] = {nullptr, nullptr};
+        for (int s = 0; s < 2; ++s) {
+            auto found = texelBounds.find(state.texture[s]);
+            if (state.texture[s] != 0 && found != texelBounds.end()) bounds[s] = &found->second;
+        }
+        bounded = DrawReach(state, bounds, batch.data() + start, batch.size() - start, width, height, &reach);
+    }
+    if (start == 0) {
+        batchBounded = bounded;
+        batchReach = reach;
+        batchFlatZ = flat;
+    } else {
+        if (batchBounded && bounded) {
+            if (batchReach.Empty()) batchReach = reach;
+            else if (!reach.Empty())
+                batchReach = PixelRect{std::min(batchReach.x0, reach.x0), std::min(batchReach.y0, reach.y0),
+                                       std::max(batchReach.x1, reach.x1), std::max(batchReach.y1, reach.y1)};
+        }
+        batchBounded = batchBounded && bounded;
+        batchFlatZ = batchFlatZ && flat;
+    }
     return S_OK;
 }
 
@@ -222,6 +261,8 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     state.cull = D3DCULL_NONE;
     if (!batch.empty() && std::memcmp(&state, &batchState, sizeof state) != 0) Flush();
     batchState = state;
+    batchBounded = false;
+    batchFlatZ = false;
 
     const float u0 = static_cast<float>(source.left) / static_cast<float>(texWidth);
     const float u1 = static_cast<float>(source.right) / static_cast<float>(texWidth);
@@ -360,8 +401,54 @@ void GlRenderer::Apply(const GlDrawState& s) {
 void GlRenderer::Flush() {
     if (batch.empty()) return;
     MakeCurrent();
+    const bool flatWriter = batchState.zEnable && batchState.zWrite && batchFlatZ &&
+                            (batchState.zFunc == D3DCMP_LESSEQUAL || batchState.zFunc == D3DCMP_ALWAYS);
+    // Anything else that tests or writes depth must find it as it would have been.
+    if (batchState.zEnable && !flatWriter) PayDepth();
     Apply(batchState);
-    const std::size_t bytes = batch.size() * sizeof(GlVertex);
+    SetScissor(batchBounded ? &batchReach : nullptr);
+    Submit(batch);
+    if (batchBounded && batchState.zEnable && batchState.zWrite) {
+        depthOwed.push_back(DepthOwed{batchState, batch});
+        // A program that never clears its depth should not make this grow.
+        if (depthOwed.size() > 64) PayDepth();
+    }
+    batch.clear();
+}
+
+void GlRenderer::SetScissor(const PixelRect* rect) {
+    if (rect == nullptr) {
+        if (scissorOn) glDisable(GL_SCISSOR_TEST);
+        scissorOn = false;
+        return;
+    }
+    if (!scissorOn) glEnable(GL_SCISSOR_TEST);
+    scissorOn = true;
+    if (rect->x0 != scissorRect.x0 || rect->y0 != scissorRect.y0 || rect->x1 != scissorRect.x1 ||
+        rect->y1 != scissorRect.y1) {
+        glScissor(rect->x0, rect->y0, rect->x1 - rect->x0, rect->y1 - rect->y0);
+        scissorRect = *rect;
+    }
+}
+
+void GlRenderer::PayDepth() {
+    if (depthOwed.empty()) return;
+    std::vector<DepthOwed> owed;
+    owed.swap(depthOwed);
+    SetScissor(nullptr);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (DepthOwed& o : owed) {
+        // Depth only: no texture need still be there.
+        o.state.texture[0] = o.state.texture[1] = 0;
+        o.state.sampler[0] = o.state.sampler[1] = 0;
+        Apply(o.state);
+        Submit(o.vertices);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::Submit(const std::vector<GlVertex>& vertices) {
+    const std::size_t bytes = vertices.size() * sizeof(GlVertex);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     if (bytes > vboCapacity) {
         vboCapacity = std::max(bytes, vboCapacity * 2);
@@ -370,15 +457,14 @@ void GlRenderer::Flush() {
         // Orphan the old store so the driver need not wait for the last draw.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     if (viewportWidth != width || viewportHeight != height) {
         glViewport(0, 0, width, height);
         viewportWidth = width;
         viewportHeight = height;
     }
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     ++drawCalls;
-    batch.clear();
 }
 
 void GlRenderer::Clear(const Rect* rects, std::uint32_t count, std::uint32_t flags, std::uint32_t color, float z) {
@@ -386,6 +472,15 @@ void GlRenderer::Clear(const Rect* rects, std::uint32_t count, std::uint32_t fla
     MakeCurrent();
     Flush();
     BindFramebuffer(framebuffer);
+    SetScissor(nullptr);
+    if (flags & D3DCLEAR_ZBUFFER) {
+        bool whole = count == 0 || rects == nullptr;
+        for (std::uint32_t i = 0; i < count && !whole; ++i)
+            whole = rects[i].left <= 0 && rects[i].top <= 0 && rects[i].right >= width && rects[i].bottom >= height;
+        // A clear of part of it must come after what was owed there.
+        if (whole) depthOwed.clear();
+        else PayDepth();
+    }
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
@@ -415,4 +510,5 @@ void GlRenderer::Clear(const Rect* rects, std::uint32_t count, std::uint32_t fla
         glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);
+    scissorRect = PixelRect{-1, -1, -1, -1};
 }
