@@ -198,9 +198,9 @@ TEST(CryptScene, WalkerIs75CanvasPixelsWideAndCrossFadesItsFrames) {
         Crypt g(c.width, c.width * 3 / 4);
         const float u = c.width / 1024.0f;
         if (!c.fresh) {
-            g.app->crypt.walkerStartX = c.startX;
-            g.app->crypt.walkerTravel = c.travel;
-            g.app->crypt.walkerDirection = c.direction;
+            g.app->crypt.walker.startX = c.startX;
+            g.app->crypt.walker.travel = c.travel;
+            g.app->crypt.walker.direction = c.direction;
         }
         g.SetEvent(Walker, 16000, 16000 * c.fraction);
         g.fake.system.tick = c.tick;
@@ -290,9 +290,9 @@ TEST(CryptScene, QuietFrameChoosesTheNextWalkPhantomAndBolt) {
         for (int& v : r) v = lcg.Next();
         const double u = 800 / 1024.0;
         const CryptScene& s = g.app->crypt;
-        EXPECT_FLOAT_EQ(s.walkerStartX, static_cast<float>((r[0] % 600 + 200) * u));
-        EXPECT_EQ(s.walkerDirection, r[1] % 2 == 1 ? 1.0f : -1.0f);
-        EXPECT_EQ(s.walkerTravel, static_cast<float>(r[2] % 150 + 50));
+        EXPECT_FLOAT_EQ(s.walker.startX, static_cast<float>((r[0] % 600 + 200) * u));
+        EXPECT_EQ(s.walker.direction, r[1] % 2 == 1 ? 1.0f : -1.0f);
+        EXPECT_EQ(s.walker.travel, static_cast<float>(r[2] % 150 + 50));
         EXPECT_FLOAT_EQ(s.apparitionX, static_cast<float>((r[3] % 600 + 200) * u));
         EXPECT_EQ(s.apparitionMirror, r[4] % 2 == 1 ? 1.0f : -1.0f);
         EXPECT_EQ(s.apparitionChoice, r[5] % 2);

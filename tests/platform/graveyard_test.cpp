@@ -151,9 +151,9 @@ TEST(GraveyardScene, WalkerCrossFadesItsFramesWhileItWalks) {
         SCOPED_TRACE(c.name);
         Graveyard g(c.width, c.width * 3 / 4);
         const float u = c.width / 1024.0f;
-        g.app->graveyard.walkerStartX = c.startX;
-        g.app->graveyard.walkerSpeed = c.speed;
-        g.app->graveyard.walkerDirection = c.direction;
+        g.app->graveyard.walker.startX = c.startX;
+        g.app->graveyard.walker.travel = c.speed;
+        g.app->graveyard.walker.direction = c.direction;
         g.SetEvent(Walker, 10000, 10000 * c.fraction);
         g.fake.system.tick = c.tick;
         ASSERT_EQ(g.Frame(), S_OK);
@@ -176,7 +176,7 @@ TEST(GraveyardScene, WalkerCrossFadesItsFramesWhileItWalks) {
             {1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
         });
         // A running walk keeps its placement.
-        EXPECT_EQ(g.app->graveyard.walkerStartX, c.startX);
+        EXPECT_EQ(g.app->graveyard.walker.startX, c.startX);
     }
 }
 
@@ -189,9 +189,9 @@ TEST(GraveyardScene, QuietFrameDrawsWalkerApparitionBulbAndBoltInOrder) {
     std::vector<int> r(9);
     for (int& v : r) v = lcg.Next();
     const GraveyardScene& s = g.app->graveyard;
-    EXPECT_FLOAT_EQ(s.walkerStartX, static_cast<float>(r[0] % 600 + 200));
-    EXPECT_EQ(s.walkerDirection, r[1] % 2 == 1 ? 1.0f : -1.0f);
-    EXPECT_EQ(s.walkerSpeed, static_cast<float>(r[2] % 150 + 50));
+    EXPECT_FLOAT_EQ(s.walker.startX, static_cast<float>(r[0] % 600 + 200));
+    EXPECT_EQ(s.walker.direction, r[1] % 2 == 1 ? 1.0f : -1.0f);
+    EXPECT_EQ(s.walker.travel, static_cast<float>(r[2] % 150 + 50));
     EXPECT_EQ(s.apparitionX, r[3] % 600 + 200);
     EXPECT_EQ(s.apparitionDirection, r[4] % 2 == 1 ? 1 : -1);
     EXPECT_FLOAT_EQ(s.bulbX, static_cast<float>(r[5] % 500));

@@ -3,6 +3,7 @@
 #include "scenes/Random.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
+#include "scenes/shared/Walker.h"
 
 using namespace layers;
 
@@ -43,7 +44,7 @@ void CryptScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double walk = c.events.ElapsedFraction(Walker);
     if (walk > 0) DrawWalker(c, walk);
-    else ChooseWalker(c);
+    else walker.Choose(c);
 
     DrawGraves(c);
     DrawWindows(c);
@@ -61,34 +62,16 @@ void CryptScene::Frame(SceneContext& c, BatBlock& bats) {
     }
 }
 
-void CryptScene::ChooseWalker(const SceneContext& c) {
-    walkerStartX = c.Canvas(Rand() % 600 + 200);
-    walkerDirection = RandomSign();
-    walkerTravel = static_cast<float>(Rand() % 150 + 50);
-}
-
 void CryptScene::DrawWalker(SceneContext& c, double walk) const {
-    Device3D& d = c.device;
-    Address(d, 0, D3DTADDRESS_WRAP);
-    Address(d, 1, D3DTADDRESS_WRAP);
-    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    Stage(d, 1, D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTOP_DISABLE, 0);
-    d.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
-    // The two walking frames cross-fade back and forth once a second.
-    std::uint32_t k = c.system.GetTickCount() % 1000;
-    if (k > 500) k = 999 - k;
-    d.SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, static_cast<std::uint32_t>(k * 0.002 * 255) << 24);
-    d.SetTexture(0, c.Picture("02_monster02_1"));
-    d.SetTexture(1, c.Picture("02_monster02_2"));
+    WalkerSetUp(c, "02_monster02_1", "02_monster02_2");
     const float unit = c.Canvas(1);
-    const auto left = static_cast<float>(walkerStartX - walkerTravel * unit * walkerDirection * walk);
+    const auto left = static_cast<float>(walker.startX - walker.travel * unit * walker.direction * walk);
     ScreenQuad monster = ScreenQuad::FromRect(left, c.Canvas(300), left + c.Canvas(75), c.Canvas(456))
-                             .Coords(0, walkerDirection, 0, 1)
-                             .Coords2(0, walkerDirection, 0, 1);
+                             .Coords(0, walker.direction, 0, 1)
+                             .Coords2(0, walker.direction, 0, 1);
     // No stage reads it; the fade is kept for the layout's sake.
     monster.Color(Black((1 - walk) * 255));
-    DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
+    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
 }
 
 void CryptScene::DrawGraves(SceneContext& c) const {

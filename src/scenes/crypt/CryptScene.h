@@ -7,6 +7,7 @@
 
 #include "scenes/SceneModule.h"
 #include "scenes/shared/SparkSwarm.h"
+#include "scenes/shared/Walker.h"
 
 class CryptScene : public SceneModule {
 public:
@@ -17,12 +18,11 @@ public:
     void Frame(SceneContext& c, BatBlock& bats) override;
 
     std::unique_ptr<CSparkSwarm> sparks;
-    float walkerStartX = 100, walkerTravel = 200, walkerDirection = 1;
+    WalkerPath walker;
     float apparitionX = 100, apparitionMirror = 1;
     std::int32_t apparitionChoice = 0;
 
 private:
-    void ChooseWalker(const SceneContext& c);
     void DrawWalker(SceneContext& c, double walk) const;
     void DrawGraves(SceneContext& c) const;
     void DrawWindows(SceneContext& c) const;

@@ -3,6 +3,7 @@
 #include "scenes/Random.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
+#include "scenes/shared/Walker.h"
 
 using namespace layers;
 
@@ -25,7 +26,7 @@ void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double walk = c.events.ElapsedFraction(Walker);
     if (walk > 0) DrawWalker(c, walk);
-    else ChooseWalker(c);
+    else walker.Choose(c);
 
     DrawGrave(c);
 
@@ -81,34 +82,15 @@ void GraveyardScene::DrawFog(SceneContext& c) const {
     DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX2, band);
 }
 
-void GraveyardScene::ChooseWalker(const SceneContext& c) {
-    walkerStartX = c.Canvas(Rand() % 600 + 200);
-    walkerDirection = RandomSign();
-    walkerSpeed = static_cast<float>(Rand() % 150 + 50);
-}
-
 void GraveyardScene::DrawWalker(SceneContext& c, double walk) const {
-    Device3D& d = c.device;
+    WalkerSetUp(c, "01_monster02_1", "01_monster02_2");
     const auto W = static_cast<float>(c.width);
-    Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-    Stage(d, 1, D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTOP_DISABLE, 0);
-    d.SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    Address(d, 0, D3DTADDRESS_WRAP);
-    Address(d, 1, D3DTADDRESS_WRAP);
-    Blend(d, D3DBLEND_ONE, D3DBLEND_ONE);
-    // The two walking frames cross-fade back and forth once a second.
-    std::uint32_t p = c.system.GetTickCount() % 1000;
-    if (p > 500) p = 999 - p;
-    const auto a = static_cast<std::uint32_t>(p * 0.002 * 255);
-    d.SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, a << 24);
-    d.SetTexture(0, c.Picture("01_monster02_1"));
-    d.SetTexture(1, c.Picture("01_monster02_2"));
-    const auto left = static_cast<float>(walkerStartX - walk * (W * walkerSpeed / 1024.0 * walkerDirection));
+    const auto left = static_cast<float>(walker.startX - walk * (W * walker.travel / 1024.0 * walker.direction));
     ScreenQuad monster = ScreenQuad::FromRect(left, c.Canvas(356), left + c.Canvas(50), c.Canvas(456))
-                             .Coords(0, walkerDirection, 0, 1)
-                             .Coords2(0, walkerDirection, 0, 1);
+                             .Coords(0, walker.direction, 0, 1)
+                             .Coords2(0, walker.direction, 0, 1);
     monster.Color(static_cast<std::uint32_t>((1 - walk) * 255) << 24);
-    DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
+    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
 }
 
 void GraveyardScene::DrawGrave(SceneContext& c) const {

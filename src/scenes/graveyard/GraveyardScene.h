@@ -7,6 +7,7 @@
 
 #include "scenes/SceneModule.h"
 #include "scenes/shared/SparkSwarm.h"
+#include "scenes/shared/Walker.h"
 
 class GraveyardScene : public SceneModule {
 public:
@@ -19,14 +20,13 @@ public:
 
     std::unique_ptr<CSparkSwarm> sparks;
     double fogScroll = 0;
-    float walkerStartX = 100, walkerSpeed = 200, walkerDirection = 1;
+    WalkerPath walker;
     std::int32_t apparitionX = 100, apparitionDirection = 1;
     float bulbX = 0, bulbY = 0;
 
 private:
     void DrawClouds(SceneContext& c) const;
     void DrawFog(SceneContext& c) const;
-    void ChooseWalker(const SceneContext& c);
     void DrawWalker(SceneContext& c, double walk) const;
     void DrawGrave(SceneContext& c) const;
     void ChooseApparition(const SceneContext& c);
