@@ -19,16 +19,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# shellcheck source-path=SCRIPTDIR source=../../tests/support/checks.sh
+source "$(dirname "$0")/../../tests/support/checks.sh"
 
 # An installation folder of its own: the two programs, the link that /c
 # starts, the archive and the installed defaults.
@@ -48,19 +40,8 @@ XML
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" NO_AT_BRIDGE=1
 unset XDG_CONFIG_HOME XSCREENSAVER_WINDOW
 user=$HOME/.config/hollowmere/settings.xml
-for bg in Scene01 Scene02 Scene03; do "$hmpack" cat "$app/resource.dat" "$bg/bg.jpg" > "$work/$bg.jpg"; done
+backgrounds "$hmpack" "$app/resource.dat"
 
-# Which scene a region WxH+X+Y of a screenshot shows: the painted background it lies nearest to.
-scene_of() {
-    local best="" best_error=2 error size=${2%%+*}
-    convert "$1" -crop "$2" +repage "$work/region.png"
-    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
-        error=$(compare -metric RMSE "$work/region.png" \( "$work/${pair#*:}.jpg" -resize "$size!" \) null: 2>&1 |
-                sed 's/.*(\(.*\)).*/\1/')
-        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
-    done
-    echo "$best"
-}
 xpath() { xmllint --xpath "string($2)" "$1" 2>/dev/null; }
 
 # Starts the dialog as the screensaver's /c does; sets dialog (its window),
@@ -287,5 +268,4 @@ check "the broken file is kept as settings.xml.bak" cmp -s "$user.bak" "$work/br
 check "the new file reads: the crypt" test "$(xpath "$user" /duskmoore/scene/index/@value)" = 1
 check "no screensaver is left behind" gone_within "$preview" 10
 
-echo "dialog: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary dialog

@@ -11,13 +11,8 @@ fi
 hollowmere=$1
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 export XDG_RUNTIME_DIR="$work/run"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$work/run"
@@ -96,5 +91,4 @@ cut to half before the start|half
 copied over before the start|copied
 CASES
 
-echo "archive_cut: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary archive_cut

@@ -7,13 +7,8 @@ set -u
 hollowmere=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 deep=$work
 while [ ${#deep} -lt 300 ]; do deep="$deep/$(printf 'd%.0s' $(seq 1 40))"; done
@@ -46,5 +41,4 @@ check "/s without a display: exit code 1" test $? -eq 1
 check "/s without a display: the display is what failed" grep -q "^hollowmere: no X display" "$work/err.txt"
 check "/s looked for no archive in the decoy" test ! -e "$decoy/resource.dat"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary deep_folder

@@ -11,16 +11,8 @@ hollowmere=$1
 hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/app" "$work/home" "$work/run"
 cp "$hollowmere" "$work/app/hollowmere"
@@ -35,18 +27,7 @@ cat > "$work/app/settings.xml" <<XML
 XML
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 unset XDG_CONFIG_HOME XSCREENSAVER_WINDOW
-for bg in Scene01 Scene02 Scene03; do "$hmpack" cat "$work/app/resource.dat" "$bg/bg.jpg" > "$work/$bg.jpg"; done
-# Which scene a region WxH+X+Y of a screenshot shows: the painted background it lies nearest to.
-scene_of() {
-    local best="" best_error=2 error size=${2%%+*}
-    convert "$1" -crop "$2" +repage "$work/region.png"
-    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
-        error=$(compare -metric RMSE "$work/region.png" \( "$work/${pair#*:}.jpg" -resize "$size!" \) null: 2>&1 |
-                sed 's/.*(\(.*\)).*/\1/')
-        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
-    done
-    echo "$best"
-}
+backgrounds "$hmpack" "$work/app/resource.dat"
 # A window of another program, titled $1, at geometry $2; sets pane_pid and pane.
 start_pane() {
     xclock -title "$1" -geometry "$2" >/dev/null 2>&1 &
@@ -193,5 +174,4 @@ bad "not a number" "$work/app/hollowmere" --window-id pane
 bad "XSCREENSAVER_WINDOW not a number" XSCREENSAVER_WINDOW=nonsense "$work/app/hollowmere" --root
 bad "XSCREENSAVER_WINDOW not a window" XSCREENSAVER_WINDOW=0x3fffff0 "$work/app/hollowmere" --root
 
-echo "hack: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary hack

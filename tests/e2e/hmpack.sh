@@ -7,18 +7,8 @@ hmpack=${2:?usage: hmpack.sh HOLLOWMERE HMPACK}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME COMMAND...: passes when the command succeeds
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name" >&2
-    fi
-}
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 status_is() {  # status_is EXPECTED COMMAND...: output kept in $work/out, $work/err
     local expected=$1
     shift
@@ -125,5 +115,4 @@ clean_list() {
 }
 check "list of a whole archive says nothing on stderr" clean_list
 
-echo "hmpack: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary hmpack

@@ -6,13 +6,8 @@ hollowmere=$1
 helper=$3
 work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 # A private copy of the program, so its folder is the installation folder.
 mkdir -p "$work/app" "$work/run"
@@ -66,5 +61,4 @@ check "second /s exits 0" test "$code" -eq 0
 check "second /s does nothing" test -z "$out"
 exec 3>&-
 
-echo "modes: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary modes

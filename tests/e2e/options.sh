@@ -7,13 +7,8 @@ set -u
 hollowmere=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 export XDG_RUNTIME_DIR="$work"
 export XDG_CONFIG_HOME="$work/config"
 run() {  # run ARGS...: sets code, out, err
@@ -55,5 +50,4 @@ done <<'CASES'
 CASES
 check "nothing was written for the user" test ! -e "$work/config"
 
-echo "options: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary options

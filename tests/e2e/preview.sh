@@ -12,13 +12,8 @@ hmpack=$2
 work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 children() {  # children WINDOW: the ids of its child windows
     [ -n "$1" ] || return 0  # xwininfo without an id would wait for a click
     xwininfo -children -id "$1" | awk '/ child(ren)?[:.]$/ {on = 1; next} on && $1 ~ /^0x/ {print $1}'
@@ -111,5 +106,4 @@ code=$?
 check "/p of no window exits 0 (got $code)" test "$code" -eq 0
 check "/p of no window says nothing" test -z "$out"
 
-echo "preview: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary preview

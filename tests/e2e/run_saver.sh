@@ -10,35 +10,13 @@ hollowmere=$1
 hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-# Mean brightness (0..1) of a region of a screenshot: WxH+X+Y.
-brightness() { convert "$1" -crop "$2" -colorspace gray -format "%[fx:mean]" info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/app" "$work/run"
 cp "$hollowmere" "$work/app/hollowmere"
 cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
-# Which scene a screenshot shows: the painted background it lies nearest to
-# (the layers drawn over each background change it far less than another
-# background would).
-for bg in Scene01 Scene02 Scene03; do
-    "$hmpack" cat "$work/app/resource.dat" "$bg/bg.jpg" > "$work/$bg.jpg"
-done
-scene_of() {
-    local best="" best_error=2 error
-    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
-        error=$(compare -metric RMSE "$1" \( "$work/${pair#*:}.jpg" -resize 1024x768! \) null: 2>&1 |
-                sed 's/.*(\(.*\)).*/\1/')
-        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
-    done
-    echo "$best"
-}
+backgrounds "$hmpack" "$work/app/resource.dat"
 export XDG_RUNTIME_DIR="$work/run"
 # The user's own settings file: private to the test, never the real user's.
 export XDG_CONFIG_HOME="$work/config"
@@ -250,5 +228,4 @@ archive_row "an asset missing" "resource.dat has no Scene03/crypt.dds" \
 HOLLOWMERE_LOG="$work/broken.log" timeout 30 "$work/broken/hollowmere" /s 2>/dev/null
 check "an asset missing: the log names it" grep -qx "Scene03/crypt.dds" "$work/broken.log"
 
-echo "run_saver: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary run_saver

@@ -11,14 +11,8 @@ fi
 hollowmere=$1
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/app" "$work/home" "$work/run"
 cp "$hollowmere" "$work/app/hollowmere"
@@ -100,5 +94,4 @@ check "a key during the splash is answered within 1 s ($answered ms), not after 
 check "and the run ends with its exit sequence" wait_end 15000
 check "with exit code 0" test "${code:-1}" -eq 0
 
-echo "signals: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary signals

@@ -20,30 +20,15 @@ work=$(mktemp -d)
 chmod 755 "$work"
 daemon=""
 trap '[ -n "$daemon" ] && kill "$daemon" 2>/dev/null; pkill -u nobody -f "$work" 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 alive() { [ -e "/proc/$1" ] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 check "installs into a temporary prefix" test -x "$prefix/libexec/xscreensaver/hollowmere"
 chmod -R a+rX "$prefix"
-for bg in Scene01 Scene02 Scene03; do "$hmpack" cat "$prefix/share/hollowmere/resource.dat" "$bg/bg.jpg" > "$work/$bg.jpg"; done
-scene_of() {
-    local best="" best_error=2 error
-    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
-        error=$(compare -metric RMSE "$1" \( "$work/${pair#*:}.jpg" -resize 1024x768! \) null: 2>&1 |
-                sed 's/.*(\(.*\)).*/\1/')
-        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
-    done
-    echo "$best"
-}
+backgrounds "$hmpack" "$prefix/share/hollowmere/resource.dat"
 
 home="$work/home"
 mkdir -p "$home/.config/hollowmere"
@@ -94,9 +79,7 @@ took=$(($(now_ms) - start))
 check "deactivated, the hack is gone within 1 s ($took ms)" test "$took" -le 1000
 check "the hack logged nothing alarming" bash -c "! grep -q 'EXCEPTION\\|Can.t load' '$home/hollowmere.log'"
 
-echo "xscreensaver: $passed passed, $failed failed"
-if [ "$failed" -ne 0 ]; then
-    echo "--- daemon log"; tail -30 "$work/daemon.log"
-    echo "--- hack log"; tail -20 "$home/hollowmere.log" 2>/dev/null
-fi
-test "$failed" -eq 0
+summary xscreensaver && exit 0
+echo "--- daemon log"; tail -30 "$work/daemon.log"
+echo "--- hack log"; tail -20 "$home/hollowmere.log" 2>/dev/null
+exit 1

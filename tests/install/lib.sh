@@ -1,15 +1,8 @@
-# Shared by the installation tests: counting checks, looking at screenshots
-# and telling the scenes apart. Sourced, not run; expects $work.
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
-# Mean brightness (0..1) of a region of a screenshot: WxH+X+Y.
-brightness() { convert "$1" -crop "$2" -colorspace gray -format "%[fx:mean]" info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# shellcheck shell=bash
+# Shared by the installation tests, over the checks every shell test shares:
+# waiting for the scene and for the program's end. Sourced, not run; expects $work.
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # Waits (up to 30 s, for a slow machine) until the scene covers the screen:
 # the splash is a picture in the middle with black around it, so a lit band
 # at the left edge means the scene is up. Leaves the screenshot in $1.
@@ -20,24 +13,6 @@ scene_up() {
         sleep 0.5
     done
     return 1
-}
-# Extracts the painted backgrounds from an archive with an hmpack.
-# Usage: backgrounds HMPACK ARCHIVE
-backgrounds() {
-    for bg in Scene01 Scene02 Scene03; do
-        "$1" cat "$2" "$bg/bg.jpg" > "$work/$bg.jpg"
-    done
-}
-# Which scene a screenshot shows: the background it lies nearest to (the
-# layers over a background change it far less than another background would).
-scene_of() {
-    local best="" best_error=2 error
-    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
-        error=$(compare -metric RMSE "$1" \( "$work/${pair#*:}.jpg" -resize 1024x768! \) null: 2>&1 |
-                sed 's/.*(\(.*\)).*/\1/')
-        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
-    done
-    echo "$best"
 }
 # Waits up to $2 seconds for process $1 to end; its exit code then.
 wait_end() {

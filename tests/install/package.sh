@@ -112,5 +112,4 @@ else
     check "every file is gone (left: ${left[*]})" test "${#left[@]}" -eq 0
 fi
 
-echo "package: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary "package"

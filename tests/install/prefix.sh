@@ -164,5 +164,4 @@ if [ -n "$editor_pid" ]; then
     check "a stop signal ends it" bash -c "! kill -0 $editor_pid 2>/dev/null"
 fi
 
-echo "install prefix: $passed passed, $failed failed"
-test "$failed" -eq 0
+summary "install prefix"

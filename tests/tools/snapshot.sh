@@ -8,13 +8,8 @@ snapshot=$1
 hmpack=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
 # Runs the tool; sets code and leaves its standard error in $work/err.
 run() {
     "$snapshot" "$@" > "$work/out" 2> "$work/err"
@@ -84,5 +79,4 @@ check "picture again: exit 0" test "$code" -eq 0
 check "picture again: identical" cmp -s "$work/shot.png" "$work/again.png"
 check "picture: no settings left behind" test -z "$(ls "$(dirname "$snapshot")" | grep -x settings.xml)"
 
-echo "passed $passed, failed $failed"
-[ "$failed" -eq 0 ]
+summary snapshot

@@ -1,0 +1,41 @@
+# shellcheck shell=bash disable=SC2154
+# Shared by the shell tests: counting checks and the closing summary, and for
+# the tests that look at the screen, screenshot measures and telling the
+# scenes apart. Sourced, not run; backgrounds and scene_of expect $work.
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+# The closing line; its status is the test's.
+summary() {  # summary NAME
+    echo "$1: $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Mean brightness (0..1) of a region of a screenshot: WxH+X+Y.
+brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# The painted backgrounds of an archive as $work/Scene0N.jpg, for scene_of.
+backgrounds() {  # backgrounds HMPACK ARCHIVE
+    for bg in Scene01 Scene02 Scene03; do "$1" cat "$2" "$bg/bg.jpg" > "$work/$bg.jpg"; done
+}
+# Which scene a screenshot shows, on the whole 1024x768 screen or in a
+# region: the background it lies nearest to (the layers over a background
+# change it far less than another background would).
+scene_of() {  # scene_of PNG [WxH+X+Y]
+    local picture=$1 size=1024x768 best="" best_error=2 error
+    if [ -n "${2:-}" ]; then
+        size=${2%%+*}
+        convert "$1" -crop "$2" +repage "$work/region.png"
+        picture=$work/region.png
+    fi
+    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
+        error=$(compare -metric RMSE "$picture" \( "$work/${pair#*:}.jpg" -resize "$size!" \) null: 2>&1 |
+                sed 's/.*(\(.*\)).*/\1/')
+        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
+    done
+    echo "$best"
+}
