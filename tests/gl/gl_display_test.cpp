@@ -287,6 +287,86 @@ TEST(GlDisplay, BltStretchesTheSourceRectangleOntoTheDestination) {
     EXPECT_EQ(rig.backBuffer->Blt(&off, quarters, nullptr, DDBLT_WAIT), DDERR_INVALIDRECT);
 }
 
+TEST(GlDisplay, ABltAgainShowsWhatItsPictureHoldsNow) {
+    // The same blit every frame is copied from where it was drawn the first
+    // time; what comes between two blits must not show through that copy.
+    const PixelFormat plain32 = RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0);
+    auto gradient = [](std::uint32_t base) {
+        std::vector<std::uint32_t> words(16 * 12);
+        for (std::size_t i = 0; i < words.size(); ++i) words[i] = base + static_cast<std::uint32_t>(i * 0x010305);
+        return words;
+    };
+    struct Case {
+        const char* name;
+        int bits;
+        bool rewrite;  // the picture's bytes change between the blits
+        Rect source, dest;  // of the second blit
+        bool newSize;       // the display mode is set again in between
+    };
+    const Rect all{0, 0, 16, 12}, screen{0, 0, 40, 30};
+    const Case cases[] = {
+        {"the same again", 32, false, all, screen, false},
+        {"the picture written anew", 32, true, all, screen, false},
+        {"another part of it", 32, false, Rect{4, 2, 12, 10}, screen, false},
+        {"onto another place", 32, false, all, Rect{8, 6, 32, 24}, false},
+        {"sixteen bits, the same again", 16, false, all, screen, false},
+        {"after the mode is set again", 32, false, all, screen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PixelFormat format = c.bits == 16 ? RgbPixelFormat(16, 0xF800, 0x07E0, 0x001F, 0) : plain32;
+        std::vector<std::uint32_t> first = gradient(0x102030), second = c.rewrite ? gradient(0x805010) : first;
+        if (c.bits == 16)
+            for (auto* words : {&first, &second})
+                for (std::uint32_t& w : *words) w &= 0xFFFF;
+        Rig rig;
+        ASSERT_TRUE(rig.Open(40, 30, c.bits)) << rig.failure;
+        Surface* picture = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, 16, 12, format, first);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(rig.backBuffer->Blt(&screen, picture, &all, DDBLT_WAIT), S_OK);
+        // Something else over all of it in between.
+        rig.device->SetTexture(0, nullptr);
+        rig.Stage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE);
+        ASSERT_EQ(rig.FullQuad(0xFF00FF00), S_OK);
+        if (c.rewrite) {
+            SurfaceDesc locked;
+            ASSERT_EQ(picture->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY), S_OK);
+            const std::size_t bytes = c.bits / 8;
+            for (std::size_t i = 0; i < second.size(); ++i)
+                std::memcpy(static_cast<std::uint8_t*>(locked.surface) + i * bytes, &second[i], bytes);
+            ASSERT_EQ(picture->Unlock(nullptr), S_OK);
+        }
+        if (c.newSize) {
+            ASSERT_EQ(rig.display->SetDisplayMode(40, 30, 32), S_OK);
+            ASSERT_EQ(rig.FullQuad(0xFF0000FF), S_OK);
+        }
+        ASSERT_EQ(rig.backBuffer->Blt(&c.dest, picture, &c.source, DDBLT_WAIT), S_OK);
+        std::vector<std::uint32_t> got = rig.Pixels();
+
+        // What a fresh display shows for that blit over the same in-between quad.
+        Rig fresh;
+        ASSERT_TRUE(fresh.Open(40, 30, c.bits)) << fresh.failure;
+        fresh.device->SetTexture(0, nullptr);
+        fresh.Stage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+                    D3DTA_DIFFUSE);
+        ASSERT_EQ(fresh.FullQuad(c.newSize ? 0xFF0000FF : 0xFF00FF00), S_OK);
+        Surface* now = fresh.MakeSurface(DDSCAPS_OFFSCREENPLAIN, 16, 12, format, second);
+        ASSERT_EQ(fresh.backBuffer->Blt(&c.dest, now, &c.source, DDBLT_WAIT), S_OK);
+        const std::vector<std::uint32_t> want = fresh.Pixels();
+        ASSERT_EQ(got.size(), want.size());
+        int differ = 0, between = 0;
+        const std::uint32_t under = c.newSize ? 0xFF0000FFu : 0xFF00FF00u;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            differ += got[i] != want[i];
+            const int x = static_cast<int>(i % 40), y = static_cast<int>(i / 40);
+            const bool inside = x >= c.dest.left && x < c.dest.right && y >= c.dest.top && y < c.dest.bottom;
+            between += inside == (got[i] == under);
+        }
+        EXPECT_EQ(differ, 0) << "pixels unlike a fresh blit";
+        EXPECT_EQ(between, 0) << "pixels of the quad drawn in between inside the blit, or none outside it";
+    }
+}
+
 TEST(GlDisplay, SixteenBitBackBufferHoldsR5G6B5Values) {
     Rig rig;
     ASSERT_TRUE(rig.Open(4, 1, 16)) << rig.failure;

@@ -105,6 +105,8 @@ GlRenderer::~GlRenderer() {
         if (current != hidden) SDL_GL_MakeCurrent(hidden, context);
         for (auto& entry : programs) glDeleteProgram(entry.second.id);
         for (auto& entry : samplers) glDeleteSamplers(1, &entry.second);
+        if (blitCopy.framebuffer != 0) glDeleteFramebuffers(1, &blitCopy.framebuffer);
+        if (blitCopy.picture != 0) glDeleteTextures(1, &blitCopy.picture);
         if (vertexShader != 0) glDeleteShader(vertexShader);
         if (vbo != 0) glDeleteBuffers(1, &vbo);
         if (vao != 0) glDeleteVertexArrays(1, &vao);
@@ -154,6 +156,7 @@ bool GlRenderer::AttachWindow(SDL_Window* target) {
 bool GlRenderer::CreateBackBuffer(int w, int h, int depthBits) {
     MakeCurrent();
     Flush();
+    ForgetBlit();
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
     if (colorTexture != 0) DeleteTexture(colorTexture);
     framebuffer = colorTexture = 0;
@@ -225,6 +228,7 @@ void GlRenderer::DeleteTexture(GLuint texture) {
         if (bound == texture) bound = ~0u;
     stateKnown = false;
     texelBounds.erase(texture);
+    if (blitCopy.texture == texture) ForgetBlit();
     glDeleteTextures(1, &texture);
 }
 
@@ -232,6 +236,7 @@ void GlRenderer::Upload(GLuint texture, int w, int h, GLenum internalFormat, GLe
                         const void* pixels) {
     MakeCurrent();
     if (!batch.empty() && (batchState.texture[0] == texture || batchState.texture[1] == texture)) Flush();
+    if (blitCopy.texture == texture) ForgetBlit();
     if (activeUnit != kUploadUnit) {
         glActiveTexture(GL_TEXTURE0 + kUploadUnit);
         activeUnit = kUploadUnit;

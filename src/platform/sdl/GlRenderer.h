@@ -12,6 +12,9 @@
 //   with the same state become one glDrawArrays at the next state change,
 //   blit, clear, lock, present or read-back;
 // - GL state is cached and only changes are sent;
+// - an opaque blit (the scenes' backgrounds) is drawn once into a picture
+//   of the back buffer's size and format, and copied from there while its
+//   texture, rectangles and back buffer stay the same;
 // - a batch is scissored to where it can change the picture (GlReach.h);
 //   depth that the fragments cut away would have written (a flat layer at
 //   z 0) is written after all, depth only, before anything can see it;
@@ -153,6 +156,8 @@ private:
     void Submit(const std::vector<GlVertex>& vertices);
     void SetScissor(const PixelRect* rect);
     void PayDepth();
+    void ForgetBlit();
+    void CopyBlit();
     void Pace();
     bool ComposeWindow(int* w, int* h);
 
@@ -195,6 +200,15 @@ private:
     bool batchFlatZ = false;  // every vertex at z 0 of a pre-transformed draw
 
     std::unordered_map<GLuint, TexelBounds> texelBounds;
+
+    // The last opaque blit, as drawn: copying it gives the same pixels
+    // without shading them again.
+    struct BlitCopy {
+        GLuint texture = 0;  // 0: nothing held
+        Rect source{}, dest{};
+        GLuint framebuffer = 0, picture = 0;
+    };
+    BlitCopy blitCopy;
     // Scissored batches whose depth writes outside the scissor are still to
     // be done; they only ever wrote z 0, which is why it can wait.
     struct DepthOwed {

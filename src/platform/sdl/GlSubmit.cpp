@@ -246,6 +246,14 @@ HRESULT GlRenderer::Draw(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* v
 
 void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& source, const Rect& dest) {
     if (framebuffer == 0 || texWidth <= 0 || texHeight <= 0) return;
+    const bool held = blitCopy.texture == texture && std::memcmp(&blitCopy.source, &source, sizeof source) == 0 &&
+                      std::memcmp(&blitCopy.dest, &dest, sizeof dest) == 0;
+    if (held) {
+        MakeCurrent();
+        Flush();
+        CopyBlit();
+        return;
+    }
     GlDrawState state;
     std::memset(&state, 0, sizeof state);
     state.stage[0][0] = D3DTOP_SELECTARG1;
@@ -277,6 +285,64 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     const GlVertex bl{{x0, y1, 0, 1}, 0xFFFFFFFFu, {u0, v1}, {0, 0}};
     const GlVertex br{{x1, y1, 0, 1}, 0xFFFFFFFFu, {u1, v1}, {0, 0}};
     for (const GlVertex* v : {&tl, &bl, &tr, &tr, &bl, &br}) batch.push_back(*v);
+
+    // Drawn the same way into a picture of the back buffer's size, the blit
+    // is the same pixels there, which later frames copy.
+    MakeCurrent();
+    ForgetBlit();
+    std::vector<GlVertex> quad(batch.end() - 6, batch.end());
+    batch.resize(batch.size() - 6);
+    Flush();
+    blitCopy.picture = NewTexture();
+    glActiveTexture(GL_TEXTURE0 + 2);  // the unit uploads use, which no stage samples
+    activeUnit = 2;
+    glBindTexture(GL_TEXTURE_2D, blitCopy.picture);
+    boundTexture[2] = blitCopy.picture;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (bits == 16)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, width, height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glGenFramebuffers(1, &blitCopy.framebuffer);
+    Apply(state);
+    BindFramebuffer(blitCopy.framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blitCopy.picture, 0);
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        ForgetBlit();
+        BindFramebuffer(framebuffer);
+        batch = quad;
+        batchState = state;
+        batchBounded = false;
+        batchFlatZ = false;
+        return;
+    }
+    SetScissor(nullptr);
+    Submit(quad);
+    BindFramebuffer(framebuffer);
+    blitCopy.texture = texture;
+    blitCopy.source = source;
+    blitCopy.dest = dest;
+    CopyBlit();
+}
+
+void GlRenderer::CopyBlit() {
+    // Rows of the back buffer are GL's, bottom up.
+    const Rect& d = blitCopy.dest;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, blitCopy.framebuffer);
+    BindFramebuffer(framebuffer);
+    SetScissor(nullptr);
+    glBlitFramebuffer(d.left, height - d.bottom, d.right, height - d.top, d.left, height - d.bottom, d.right,
+                      height - d.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void GlRenderer::ForgetBlit() {
+    if (blitCopy.framebuffer != 0) {
+        if (boundDrawFramebuffer == blitCopy.framebuffer) BindFramebuffer(framebuffer);
+        glDeleteFramebuffers(1, &blitCopy.framebuffer);
+    }
+    const GLuint picture = blitCopy.picture;
+    blitCopy = BlitCopy{};
+    if (picture != 0) DeleteTexture(picture);
 }
 
 void GlRenderer::BindFramebuffer(GLuint draw) {
