@@ -6,9 +6,8 @@
 #include "scenes/shared/Rain.h"
 
 SceneContext CSaverApp::Context() {
-    return SceneContext{*device,   textures,  sounds,    *this,     camera,           platform.system,
-                        width,     height,    timeNow,   frameTime, sceneTime,        optClouds != 0,
-                        optRain != 0, closeRequested};
+    return SceneContext{*device, textures, sounds, *this, camera, platform.system, width, height,
+                        timeNow, frameTime, sceneTime, optClouds != 0, optRain != 0, closeRequested};
 }
 
 SceneModule* CSaverApp::ChosenScene() {
