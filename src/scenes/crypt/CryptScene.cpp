@@ -3,7 +3,6 @@
 #include "scenes/Random.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
-#include "scenes/shared/Walker.h"
 
 using namespace layers;
 
@@ -29,9 +28,7 @@ std::uint32_t BloodWindowColor(double remaining) {
 }  // namespace
 
 std::unique_ptr<CSparkSwarm> CryptScene::MakeSparks(std::int32_t width) {
-    return std::make_unique<CSparkSwarm>(40, static_cast<float>(width * 0.0029296875), 0,
-                                         static_cast<std::int32_t>(width * 0.3486328125), width,
-                                         static_cast<std::int32_t>(width * 0.537109375), 1.0f, 0.2f);
+    return MakeSparkBand(40, width, 0.3486328125, 0.537109375);
 }
 
 void CryptScene::Frame(SceneContext& c, BatBlock& bats) {

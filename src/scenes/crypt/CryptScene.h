@@ -11,7 +11,7 @@
 
 class CryptScene : public SceneModule {
 public:
-    // The fireflies' band and size are fractions of the display width.
+    // The fireflies' band.
     static std::unique_ptr<CSparkSwarm> MakeSparks(std::int32_t width);
 
     const char* BackgroundKey() const override { return "02_bg"; }

@@ -3,14 +3,11 @@
 #include "scenes/Random.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
-#include "scenes/shared/Walker.h"
 
 using namespace layers;
 
 std::unique_ptr<CSparkSwarm> GraveyardScene::MakeSparks(std::int32_t width) {
-    return std::make_unique<CSparkSwarm>(20, static_cast<float>(width * 0.0029296875), 0,
-                                         static_cast<std::int32_t>(width * 0.37109375), width,
-                                         static_cast<std::int32_t>(width * 0.48828125), 1.0f, 0.2f);
+    return MakeSparkBand(20, width, 0.37109375, 0.48828125);
 }
 
 void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {

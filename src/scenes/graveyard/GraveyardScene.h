@@ -11,8 +11,7 @@
 
 class GraveyardScene : public SceneModule {
 public:
-    // The fireflies' band and size are fractions of the display width, like
-    // the rest of the layout.
+    // The fireflies' band.
     static std::unique_ptr<CSparkSwarm> MakeSparks(std::int32_t width);
 
     const char* BackgroundKey() const override { return "01_bg"; }

@@ -57,6 +57,12 @@ void CSparkSwarm::Draw(Device3D& device, std::uint32_t tickCount) const {
     }
 }
 
+std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, std::int32_t width, double top, double bottom) {
+    return std::make_unique<CSparkSwarm>(count, static_cast<float>(width * 0.0029296875), 0,
+                                         static_cast<std::int32_t>(width * top), width,
+                                         static_cast<std::int32_t>(width * bottom), 1.0f, 0.2f);
+}
+
 void DrawSparkLayer(SceneContext& c, const CSparkSwarm* swarm, const char* textureKey) {
     Device3D& d = c.device;
     layers::Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);

@@ -3,6 +3,7 @@
 // each pulsing on its own phase, and start again somewhere else when their
 // life runs out. Screen pixels throughout; nothing scales with the display.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Display.h"
@@ -37,6 +38,10 @@ public:
 private:
     void Respawn(Spark& spark) const;
 };
+
+// A swarm across the whole display between two heights given as fractions of
+// its width, its sparks sized the same way, like the rest of the layout.
+std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, std::int32_t width, double top, double bottom);
 
 struct SceneContext;
 // The fireflies' layer of the graveyard and the crypt: texture times vertex
