@@ -18,6 +18,8 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   # hack mode: another program's windows (xclock) and the real screensaver daemon
   x11-apps xscreensaver
+  # a desktop's window manager (full screen asked of it)
+  openbox
   # installation and the Debian package (cpack's dependency list, checks)
   dpkg-dev libxml2-utils groff-base
 )

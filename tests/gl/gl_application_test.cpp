@@ -56,7 +56,12 @@ TEST(GlApplication, InitDeviceBuildsAFullScreenDeviceAndDeleteDeviceTakesItDown)
     EXPECT_EQ(desc.pixelFormat.bitCount, 16u);
     SDL_Window* window = m.real.windows.SdlWindowOf(m.app.window);
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    SDL_Rect desktop;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, desktop.w);
+    EXPECT_EQ(h, desktop.h);
 
     GlRenderer* renderer = GlRendererOf(m.app.directDraw.get());
     ASSERT_NE(renderer, nullptr);

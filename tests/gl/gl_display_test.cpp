@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "GlRig.h"
+#include "WmRequests.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ TEST(GlDisplay, PrimaryAndBackBufferReportTheModesPixelFormat) {
 }
 
 TEST(GlDisplay, FullScreenCoversTheDesktopFromTheOrigin) {
+    FullScreenRequests requests;
     Rig rig;
     ASSERT_TRUE(rig.Open(64, 48, 32, true)) << rig.failure;
     SDL_Window* window = rig.windows.SdlWindowOf(rig.window);
@@ -75,10 +78,11 @@ TEST(GlDisplay, FullScreenCoversTheDesktopFromTheOrigin) {
     EXPECT_EQ(y, desktop.y);
     EXPECT_EQ(w, desktop.w);
     EXPECT_EQ(h, desktop.h);
-    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    // Full screen is asked of the window manager once, and given back once.
+    EXPECT_EQ(requests.Of(window), std::vector<long>{1});
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     EXPECT_EQ(rig.display->RestoreDisplayMode(), S_OK);
-    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(requests.Of(window), (std::vector<long>{1, 0}));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 

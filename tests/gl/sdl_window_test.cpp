@@ -179,6 +179,11 @@ TEST_F(SdlWindowTest, TakesFocusEvenAwayFromThePointer) {
 }
 
 TEST_F(SdlWindowTest, ReportsThePointerWhereItIsWhenTheWindowAppears) {
+    // A run starts SDL's video once, knowing nothing of the pointer; in this
+    // binary video may still run from earlier tests, with the pointer where
+    // their windows last saw it. Started afresh, it is as in a run.
+    while (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_TRUE(Xdotool({"mousemove", "321", "234"}));
     WindowHandle window = Open();
     ASSERT_NE(window, 0u);

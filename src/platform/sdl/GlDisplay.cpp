@@ -18,6 +18,7 @@
 #include "platform/sdl/GlObjects.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/sdl/X11Embed.h"
 
 namespace {
 
@@ -338,7 +339,8 @@ public:
                 SDL_SetWindowPosition(sdlWindow, bounds.x, bounds.y);
                 SDL_SetWindowSize(sdlWindow, bounds.w, bounds.h);
             }
-            SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            askedFullScreen = AskFullScreen(sdlWindow, true);
+            if (!askedFullScreen) SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
             SDL_SetWindowAlwaysOnTop(sdlWindow, SDL_TRUE);
             fullScreen = true;
             if (!cursorHidden) {
@@ -365,14 +367,16 @@ public:
                    : DDERR_INVALIDMODE;
     }
     HRESULT RestoreDisplayMode() override {
-        if (attached != nullptr && windows.SdlWindowOf(handle) == attached && fullScreen)
-            SDL_SetWindowFullscreen(attached, 0);
+        if (attached != nullptr && windows.SdlWindowOf(handle) == attached && fullScreen) {
+            if (!askedFullScreen || !AskFullScreen(attached, false)) SDL_SetWindowFullscreen(attached, 0);
+        }
         if (cursorHidden) {
             // Give back only what we took: a cursor the program hid itself stays its business.
             if (cursorWasShown) SDL_ShowCursor(SDL_ENABLE);
             cursorHidden = false;
         }
         fullScreen = false;
+        askedFullScreen = false;
         attached = nullptr;
         handle = 0;
         renderer->AttachWindow(nullptr);
@@ -391,6 +395,7 @@ private:
     WindowHandle handle = 0;
     SDL_Window* attached = nullptr;
     bool fullScreen = false;
+    bool askedFullScreen = false;  // of the window manager directly, not through SDL
     bool cursorHidden = false;
     bool cursorWasShown = true;
 };

@@ -5,6 +5,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -91,4 +92,34 @@ void DestroyMaybeVanished(SDL_Window* window) {
     InstallXErrorHandler();
     SDL_DestroyWindow(window);
     if (x11) XSync(display, False);
+}
+
+bool AskFullScreen(SDL_Window* window, bool on) {
+    Display* display = nullptr;
+    Window own = 0;
+    if (!X11Of(window, &display, &own)) return false;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, own, &attributes) == 0) return false;
+    if (on) {
+        // Some managers refuse full screen to a window whose size hints pin
+        // it to its size, which SDL sets on a window that is not resizable.
+        XSizeHints* hints = XAllocSizeHints();
+        long supplied = 0;
+        if (hints != nullptr && XGetWMNormalHints(display, own, hints, &supplied) != 0) {
+            hints->flags &= ~(PMinSize | PMaxSize);
+            XSetWMNormalHints(display, own, hints);
+        }
+        if (hints != nullptr) XFree(hints);
+    }
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = own;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = on ? 1 : 0;  // add, remove
+    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    request.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, attributes.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
+    XFlush(display);
+    return true;
 }

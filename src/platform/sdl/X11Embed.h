@@ -42,3 +42,10 @@ void ResizeInHost(SDL_Window* window, int width, int height);
 // handler is in place then, and SDL puts Xlib's own (which exits) back
 // just before it closes the connection.
 void DestroyMaybeVanished(SDL_Window* window);
+// Asks the window manager to make a mapped top-level window full screen, or
+// to end that, the way the desktop standard says: a message to the root
+// window, answered whenever the manager gets to it. SDL's own request waits
+// up to a tenth of a second for the window to move and resize, which it
+// never does when it already covers the screen or no manager runs. False
+// when the window is not an X window.
+bool AskFullScreen(SDL_Window* window, bool on);
