@@ -67,6 +67,14 @@ std::vector<std::uint32_t> Sprite() {
     return words;
 }
 
+// Alpha in the top rows only, from the first row: a sky.
+std::vector<std::uint32_t> TopRows(int rows) {
+    std::vector<std::uint32_t> words(256, 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 16; ++x) words[static_cast<std::size_t>(y * 16 + x)] = 0xC0204060u + static_cast<std::uint32_t>(x);
+    return words;
+}
+
 // Alpha in the left half only.
 std::vector<std::uint32_t> LeftHalf() {
     std::vector<std::uint32_t> words(256, 0);
@@ -201,6 +209,30 @@ TEST(GlReach, LayersDrawTheSamePixelsWithFewerFragments) {
              r.FullQuad(0xFFFFFFFF);
          },
          true},
+        {"through a wrapping mask whose alpha starts at its top edge (and so shows again along the bottom)",
+         [](Rig& r) {
+             r.Stage(1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+             r.device->SetTextureStageState(1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+             r.device->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+             r.device->SetTextureStageState(1, D3DTSS_MINFILTER, D3DTFN_LINEAR);
+             r.device->SetTexture(1, r.MakeSurface(DDSCAPS_TEXTURE, 16, 16, kArgb, TopRows(5)));
+             r.device->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+             r.device->SetTexture(0, r.MakeSurface(DDSCAPS_TEXTURE, 16, 16, kArgb, std::vector<std::uint32_t>(256, 0xA0FF8000u)));
+             // The first stage scrolls past its edge, as the clouds do: only the mask bounds the layer.
+             r.Quad(0, 0, kW, kH, 0xFFFFFFFF, 0.0f, 0.2f, 1.2f);
+         },
+         true},
+        {"through a wrapping mask with alpha at both its edges",
+         [](Rig& r) {
+             r.Stage(1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
+             r.device->SetTextureStageState(1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+             std::vector<std::uint32_t> edges = TopRows(3);
+             for (int x = 0; x < 16; ++x) edges[static_cast<std::size_t>(15 * 16 + x)] = 0x80FFFFFFu;
+             r.device->SetTexture(1, r.MakeSurface(DDSCAPS_TEXTURE, 16, 16, kArgb, edges));
+             r.device->SetTexture(0, r.MakeSurface(DDSCAPS_TEXTURE, 16, 16, kArgb, std::vector<std::uint32_t>(256, 0xA0FF8000u)));
+             r.FullQuad(0xFFFFFFFF);
+         },
+         false},
         {"a picture of nothing",
          [](Rig& r) {
              r.device->SetTexture(0, r.MakeSurface(DDSCAPS_TEXTURE, 4, 4, kArgb, std::vector<std::uint32_t>(16, 0x00FFFFFFu)));

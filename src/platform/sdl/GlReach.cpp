@@ -1,6 +1,7 @@
 #include "platform/sdl/GlReach.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -107,28 +108,6 @@ bool BlendReach(const GlDrawState& state, Support* reach) {
 
 constexpr double kOpen = std::numeric_limits<double>::infinity();
 
-// One axis of a term's texels in texture coordinates: lo..hi, infinite where
-// the coordinates may reach non-zero texels some other way.
-void AxisRange(int from, int to, int size, std::uint32_t address, double minCoord, double maxCoord, double* lo,
-               double* hi) {
-    *lo = -kOpen;
-    *hi = kOpen;
-    // A texel more each side: linear filtering reads the neighbours.
-    const int x0 = from - 1, x1 = to + 1;
-    if (address == D3DTADDRESS_CLAMP) {
-        if (x0 > 0) *lo = static_cast<double>(x0) / size;
-        if (x1 < size) *hi = static_cast<double>(x1) / size;
-    } else if (address == D3DTADDRESS_WRAP || address == D3DTADDRESS_MIRROR) {
-        // Inside 0..1 a coordinate is the texel it names, give or take a
-        // rounding that can step over an edge; only texels away from the
-        // edges are safe from that.
-        if (x0 > 0 && x1 < size && minCoord >= 0.0 && maxCoord <= 1.0) {
-            *lo = static_cast<double>(x0) / size;
-            *hi = static_cast<double>(x1) / size;
-        }
-    }
-}
-
 struct Corner {
     double x, y;
     double t[4];  // u0, v0, u1, v1
@@ -156,6 +135,81 @@ void Cut(std::vector<Corner>* polygon, int index, double limit, double sign) {
         }
     }
     polygon->swap(kept);
+}
+
+// Where on one axis, in texture coordinates, a term may read non-zero texels:
+// one or two ranges lo..hi, infinite where the coordinates may reach them
+// some other way.
+struct AxisRanges {
+    int count = 1;
+    double lo[2] = {-std::numeric_limits<double>::infinity(), 0};
+    double hi[2] = {std::numeric_limits<double>::infinity(), 0};
+};
+
+AxisRanges AxisRange(int from, int to, int size, std::uint32_t address, double minCoord, double maxCoord) {
+    AxisRanges r;
+    // A texel more each side: linear filtering reads the neighbours.
+    const int x0 = from - 1, x1 = to + 1;
+    if (address == D3DTADDRESS_CLAMP) {
+        if (x0 > 0) r.lo[0] = static_cast<double>(x0) / size;
+        if (x1 < size) r.hi[0] = static_cast<double>(x1) / size;
+    } else if ((address == D3DTADDRESS_WRAP || address == D3DTADDRESS_MIRROR) && minCoord >= 0.0 && maxCoord <= 1.0) {
+        // Inside 0..1 a coordinate is the texel it names, give or take a
+        // rounding that can step over an edge; only texels away from the
+        // edges are safe from that.
+        if (x0 > 0 && x1 < size) {
+            r.lo[0] = static_cast<double>(x0) / size;
+            r.hi[0] = static_cast<double>(x1) / size;
+        } else if (address == D3DTADDRESS_WRAP && (x0 > 0) != (x1 < size)) {
+            // Texels at one edge only: wrapping, the filter also reads them
+            // from the last texel at the other edge, and a rounding there
+            // may step over to them.
+            r.count = 2;
+            if (x1 < size) {
+                r.hi[0] = static_cast<double>(x1) / size;
+                r.lo[1] = static_cast<double>(size - 1) / size;
+                r.hi[1] = kOpen;
+            } else {
+                r.lo[0] = static_cast<double>(x0) / size;
+                r.lo[1] = -kOpen;
+                r.hi[1] = 1.0 / size;
+            }
+        }
+    }
+    return r;
+}
+
+// The polygons cut to the ranges of one axis (index: u0, v0, u1, v1).
+void CutToRanges(std::vector<std::vector<Corner>>* polygons, int index, const AxisRanges& ranges) {
+    std::vector<std::vector<Corner>> kept;
+    for (const std::vector<Corner>& polygon : *polygons) {
+        for (int i = 0; i < ranges.count; ++i) {
+            std::vector<Corner> part = polygon;
+            Cut(&part, index, ranges.lo[i], 1.0);
+            Cut(&part, index, ranges.hi[i], -1.0);
+            if (!part.empty()) kept.push_back(std::move(part));
+        }
+    }
+    polygons->swap(kept);
+}
+
+// Boxes {x0, y0, x1, y1} that overlap or touch become one, until none do.
+void MergeBoxes(std::vector<std::array<double, 4>>* boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes->size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < boxes->size() && !merged; ++j) {
+                auto& a = (*boxes)[i];
+                const auto& b = (*boxes)[j];
+                // The pixel added all round later must not make them overlap.
+                if (a[0] - 2 <= b[2] + 2 && b[0] - 2 <= a[2] + 2 && a[1] - 2 <= b[3] + 2 && b[1] - 2 <= a[3] + 2) {
+                    a = {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+                    boxes->erase(boxes->begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -208,11 +262,11 @@ TexelBounds FindTexelBounds(int width, int height, int bytes, std::uint32_t alph
 }
 
 bool DrawReach(const GlDrawState& state, const TexelBounds* const bounds[2], const GlVertex* triangles,
-               std::size_t vertexCount, int width, int height, PixelRect* reach) {
+               std::size_t vertexCount, int width, int height, PixelRect reach[2]) {
     Support support;
     if (!BlendReach(state, &support)) return false;
-    double box[4] = {kOpen, kOpen, -kOpen, -kOpen};
-    std::vector<Corner> polygon;
+    std::vector<std::array<double, 4>> boxes;
+    std::vector<std::vector<Corner>> polygons;
     for (std::size_t i = 0; i + 2 < vertexCount; i += 3) {
         const GlVertex* v = triangles + i;
         if (v[0].position[3] <= 0.0f || v[1].position[3] <= 0.0f || v[2].position[3] <= 0.0f) return false;
@@ -235,48 +289,58 @@ bool DrawReach(const GlDrawState& state, const TexelBounds* const bounds[2], con
             }
         }
         for (const Clause& clause : support) {
-            polygon.assign(corners, corners + 3);
+            polygons.assign(1, std::vector<Corner>(corners, corners + 3));
             for (const Term& term : clause) {
                 if (!affine) break;
                 const TexelBounds* b = bounds[term.stage];
                 if (b == nullptr || b->width <= 0 || b->height <= 0) continue;
                 const int* r = term.alpha ? b->alpha : b->any;
                 if (r[0] >= r[2] || r[1] >= r[3]) {
-                    polygon.clear();  // nothing of it is ever non-zero
+                    polygons.clear();  // nothing of it is ever non-zero
                     break;
                 }
                 const std::uint32_t sampler = state.sampler[term.stage];
                 const int u = 2 * term.stage, vIndex = u + 1;
-                double lo, hi;
-                AxisRange(r[0], r[2], b->width, sampler & 0xF, low[u], high[u], &lo, &hi);
-                Cut(&polygon, u, lo, 1.0);
-                Cut(&polygon, u, hi, -1.0);
-                AxisRange(r[1], r[3], b->height, (sampler >> 12) & 0xF, low[vIndex], high[vIndex], &lo, &hi);
-                Cut(&polygon, vIndex, lo, 1.0);
-                Cut(&polygon, vIndex, hi, -1.0);
-                if (polygon.empty()) break;
+                CutToRanges(&polygons, u, AxisRange(r[0], r[2], b->width, sampler & 0xF, low[u], high[u]));
+                CutToRanges(&polygons, vIndex,
+                            AxisRange(r[1], r[3], b->height, (sampler >> 12) & 0xF, low[vIndex], high[vIndex]));
+                if (polygons.empty()) break;
             }
-            for (const Corner& c : polygon) {
-                box[0] = std::min(box[0], c.x);
-                box[1] = std::min(box[1], c.y);
-                box[2] = std::max(box[2], c.x);
-                box[3] = std::max(box[3], c.y);
+            for (const std::vector<Corner>& polygon : polygons) {
+                std::array<double, 4> box = {kOpen, kOpen, -kOpen, -kOpen};
+                for (const Corner& c : polygon) {
+                    box[0] = std::min(box[0], c.x);
+                    box[1] = std::min(box[1], c.y);
+                    box[2] = std::max(box[2], c.x);
+                    box[3] = std::max(box[3], c.y);
+                }
+                boxes.push_back(box);
             }
         }
     }
-    PixelRect r;
-    if (box[0] <= box[2]) {
+    MergeBoxes(&boxes);
+    if (boxes.size() > 2) {
+        // More than two apart: their bounds, drawn once.
+        for (std::size_t i = 1; i < boxes.size(); ++i)
+            boxes[0] = {std::min(boxes[0][0], boxes[i][0]), std::min(boxes[0][1], boxes[i][1]),
+                        std::max(boxes[0][2], boxes[i][2]), std::max(boxes[0][3], boxes[i][3])};
+        boxes.resize(1);
+    }
+    reach[0] = reach[1] = PixelRect{};
+    int parts = 0;
+    for (const auto& box : boxes) {
         // A pixel more each side for the rasteriser's rounding.
         auto clamp = [](double value, int size) {
             return static_cast<int>(std::min(static_cast<double>(size), std::max(0.0, value)));
         };
+        PixelRect r;
         r.x0 = clamp(std::floor(box[0]) - 1.0, width);
         r.y0 = clamp(std::floor(box[1]) - 1.0, height);
         r.x1 = clamp(std::ceil(box[2]) + 1.0, width);
         r.y1 = clamp(std::ceil(box[3]) + 1.0, height);
-        if (r.x0 >= r.x1 || r.y0 >= r.y1) r = PixelRect{};
+        if (r.Empty()) continue;
+        if (r.x0 == 0 && r.y0 == 0 && r.x1 == width && r.y1 == height) return false;
+        reach[parts++] = r;
     }
-    if (r.x0 == 0 && r.y0 == 0 && r.x1 == width && r.y1 == height) return false;
-    *reach = r;
     return true;
 }

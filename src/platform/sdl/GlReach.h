@@ -11,8 +11,10 @@
 //   all; any other blend, or none, may change every pixel it covers;
 // - texture coordinates are followed on the screen only where they are affine
 //   (one w per triangle), inside 0..1 when they wrap or mirror (and then only
-//   for texels away from the edges), and clamped onto zero edge texels; a
-//   texel all round covers linear filtering, a pixel all round the rounding.
+//   for texels away from the edges, or, wrapping, at one edge: then also a
+//   texel's width at the other edge, a second rectangle), and clamped onto
+//   zero edge texels; a texel all round covers linear filtering, a pixel all
+//   round the rounding.
 #include <cstddef>
 #include <cstdint>
 
@@ -40,9 +42,10 @@ struct PixelRect {
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// The rectangle of a width x height back buffer outside which the triangles
-// (clip-space, three vertices each) drawn with state leave every pixel as it
-// was; bounds[stage] describes the texture bound there (null: unknown). False
-// when no such rectangle smaller than the whole back buffer is known.
+// Up to two rectangles of a width x height back buffer, apart from each other,
+// outside which the triangles (clip-space, three vertices each) drawn with
+// state leave every pixel as it was (the second, or both, empty when fewer
+// do); bounds[stage] describes the texture bound there (null: unknown). False
+// when nothing smaller than the whole back buffer is known.
 bool DrawReach(const GlDrawState& state, const TexelBounds* const bounds[2], const GlVertex* triangles,
-               std::size_t vertexCount, int width, int height, PixelRect* reach);
+               std::size_t vertexCount, int width, int height, PixelRect reach[2]);

@@ -196,7 +196,7 @@ private:
     GlDrawState batchState{};
     std::vector<GlVertex> batch;
     bool batchBounded = false;
-    PixelRect batchReach;
+    PixelRect batchReach[2];  // the second empty when one rectangle holds the batch
     bool batchFlatZ = false;  // every vertex at z 0 of a pre-transformed draw
 
     std::unordered_map<GLuint, TexelBounds> texelBounds;

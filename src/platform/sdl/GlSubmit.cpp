@@ -217,7 +217,7 @@ HRESULT GlRenderer::Draw(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* v
         flat = batch[i].position[2] == -batch[i].position[3];
     const bool depthFree = !state.zEnable || !state.zWrite ||
                            (flat && (state.zFunc == D3DCMP_LESSEQUAL || state.zFunc == D3DCMP_ALWAYS));
-    PixelRect reach;
+    PixelRect reach[2];
     bool bounded = false;
     if (scissorToReach && pretransformed && depthFree && batch.size() > start) {
         const TexelBounds* bounds[2] = {nullptr, nullptr};
@@ -225,18 +225,25 @@ HRESULT GlRenderer::Draw(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* v
             auto found = texelBounds.find(state.texture[s]);
             if (state.texture[s] != 0 && found != texelBounds.end()) bounds[s] = &found->second;
         }
-        bounded = DrawReach(state, bounds, batch.data() + start, batch.size() - start, width, height, &reach);
+        bounded = DrawReach(state, bounds, batch.data() + start, batch.size() - start, width, height, reach);
     }
     if (start == 0) {
         batchBounded = bounded;
-        batchReach = reach;
+        batchReach[0] = reach[0];
+        batchReach[1] = reach[1];
         batchFlatZ = flat;
     } else {
         if (batchBounded && bounded) {
-            if (batchReach.Empty()) batchReach = reach;
-            else if (!reach.Empty())
-                batchReach = PixelRect{std::min(batchReach.x0, reach.x0), std::min(batchReach.y0, reach.y0),
-                                       std::max(batchReach.x1, reach.x1), std::max(batchReach.y1, reach.y1)};
+            // Several draws in one batch share one rectangle: their bounds.
+            PixelRect all;
+            for (const PixelRect& r : {batchReach[0], batchReach[1], reach[0], reach[1]}) {
+                if (r.Empty()) continue;
+                all = all.Empty() ? r
+                                  : PixelRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+                                              std::max(all.y1, r.y1)};
+            }
+            batchReach[0] = all;
+            batchReach[1] = PixelRect{};
         }
         batchBounded = batchBounded && bounded;
         batchFlatZ = batchFlatZ && flat;
@@ -472,8 +479,13 @@ void GlRenderer::Flush() {
     // Anything else that tests or writes depth must find it as it would have been.
     if (batchState.zEnable && !flatWriter) PayDepth();
     Apply(batchState);
-    SetScissor(batchBounded ? &batchReach : nullptr);
+    SetScissor(batchBounded ? &batchReach[0] : nullptr);
     Submit(batch);
+    if (batchBounded && !batchReach[1].Empty()) {
+        // The second part: apart from the first, so no pixel is blended twice.
+        SetScissor(&batchReach[1]);
+        Submit(batch);
+    }
     if (batchBounded && batchState.zEnable && batchState.zWrite) {
         depthOwed.push_back(DepthOwed{batchState, batch});
         // A program that never clears its depth should not make this grow.
