@@ -15,6 +15,7 @@
 
 #include "platform/sdl/RealPlatform.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "XServerHold.h"
 
 extern char** environ;
 
@@ -180,10 +181,16 @@ TEST_F(SdlWindowTest, TakesFocusEvenAwayFromThePointer) {
 
 TEST_F(SdlWindowTest, ReportsThePointerWhereItIsWhenTheWindowAppears) {
     // A run starts SDL's video once, knowing nothing of the pointer; in this
-    // binary video may still run from earlier tests, with the pointer where
-    // their windows last saw it. Started afresh, it is as in a run.
-    while (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // binary video runs from test to test, with the pointer where the last
+    // window saw it. Stopped and started again as often as it was started
+    // (the server held meanwhile), it is as in a run.
+    {
+        XServerHold hold;
+        ASSERT_TRUE(hold.Held());
+        int starts = 0;
+        for (; SDL_WasInit(SDL_INIT_VIDEO) != 0; ++starts) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        for (int i = 0; i < starts; ++i) ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
     ASSERT_TRUE(Xdotool({"mousemove", "321", "234"}));
     WindowHandle window = Open();
     ASSERT_NE(window, 0u);
