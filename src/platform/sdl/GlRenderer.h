@@ -184,7 +184,6 @@ private:
     GLuint presentProgram = 0, presentVao = 0, presentSampler[2] = {0, 0};
 
     std::map<std::array<std::uint32_t, 14>, Program> programs;
-    Program* appliedProgramEntry = nullptr;
     std::map<std::uint32_t, GLuint> samplers;
 
     // What GL holds now.
