@@ -142,8 +142,8 @@ void Cut(std::vector<Corner>* polygon, int index, double limit, double sign) {
 // some other way.
 struct AxisRanges {
     int count = 1;
-    double lo[2] = {-std::numeric_limits<double>::infinity(), 0};
-    double hi[2] = {std::numeric_limits<double>::infinity(), 0};
+    double lo[2] = {-kOpen, 0};
+    double hi[2] = {kOpen, 0};
 };
 
 AxisRanges AxisRange(int from, int to, int size, std::uint32_t address, double minCoord, double maxCoord) {
