@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include "platform/sdl/GlXErrors.h"
 
@@ -17,6 +18,35 @@ TEST(GlXErrors, AreLoggedNotFatal) {
     XSync(display, False);
     EXPECT_EQ(SwallowedXErrors(), before + 1);
     XCloseDisplay(display);
+}
+
+// The GL driver sizes its framebuffer from this answer before every frame,
+// also after the window went with its host.
+TEST(GlXErrors, AGeometryRequestForAVanishedWindowAnswersNoSize) {
+    ::Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    InstallXErrorHandler();
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 3, 4, 64, 32, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    Window root = 1;
+    int x = 5, y = 6;
+    unsigned int width = 0xDEAD, height = 0xBEEF, border = 7, depth = 8;
+    EXPECT_EQ(XGetGeometry(display, gone, &root, &x, &y, &width, &height, &border, &depth), 0);
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(height, 0u);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    // A live window is answered as before.
+    const Window live = XCreateSimpleWindow(display, DefaultRootWindow(display), 3, 4, 64, 32, 0, 0, 0);
+    ASSERT_NE(XGetGeometry(display, live, &root, &x, &y, &width, &height, &border, &depth), 0);
+    EXPECT_EQ(root, DefaultRootWindow(display));
+    EXPECT_EQ(width, 64u);
+    EXPECT_EQ(height, 32u);
+    XDestroyWindow(display, live);
+    XCloseDisplay(display);
+    // A library loaded later (the driver) binds the name in the global
+    // scope: it must find this definition, not Xlib's.
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "XGetGeometry"), reinterpret_cast<void*>(&XGetGeometry));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <atomic>
 
@@ -31,3 +32,26 @@ void InstallXErrorHandler() {
 }
 
 unsigned long SwallowedXErrors() { return swallowed.load(); }
+
+// Mesa's software GL (up to 22.x) asks the server for the window's size
+// before every frame and, when the window is gone (its host destroyed it
+// along with our child), goes on with the width and height it never set:
+// whatever its stack held, once a framebuffer tens of thousands of rows
+// high, allocated, cleared and copied for seconds before the run could end.
+// Every library in the process binds this name here (the build exports it
+// from the executable), so a failed request reads as a window of no size.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned int* width, unsigned int* height, unsigned int* border,
+                               unsigned int* depth) {
+    using Request = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
+                               unsigned int*, unsigned int*);
+    static const Request xlib = reinterpret_cast<Request>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    const Status answered =
+        xlib != nullptr ? xlib(display, drawable, root, x, y, width, height, border, depth) : 0;
+    if (answered == 0) {
+        *root = 0;
+        *x = *y = 0;
+        *width = *height = *border = *depth = 0;
+    }
+    return answered;
+}

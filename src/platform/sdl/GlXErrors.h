@@ -5,3 +5,5 @@
 void InstallXErrorHandler();
 // How many X errors were swallowed so far.
 unsigned long SwallowedXErrors();
+// XGetGeometry is defined there too: a failed request leaves every answer
+// zero, whoever asked (see the definition for the driver that needs it).
