@@ -2,6 +2,8 @@
 // presenting, proved by pixels read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -431,6 +433,58 @@ TEST(GlDisplay, FlipShowsTheBackBufferWithBarsOnAWideWindow) {
                            Probe{155, 88, 0x000000}}) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         EXPECT_TRUE(Near(window[static_cast<std::size_t>(p.y * w + p.x)], p.expected));
+    }
+}
+
+TEST(GlDisplay, ThePresentShowsTheBackBufferAsMesasBlitWould) {
+    // The present draws the back buffer over the window with its own program;
+    // Mesa's blit is the reference: the same pixels 1:1 at 32 bits, within one
+    // step of each channel where it scales (the two round texture coordinates
+    // apart) or widens 16-bit channels (by arithmetic rather than by
+    // repeating their top bits).
+    struct Case {
+        const char* name;
+        int w, h, bits, windowW, windowH;
+    };
+    const Case cases[] = {
+        {"1:1", 64, 48, 32, 64, 48},         {"1:1, 16 bits", 64, 48, 16, 64, 48},
+        {"up by 1.5", 64, 48, 32, 96, 72},   {"up by 1.28, odd sizes", 80, 60, 32, 102, 77},
+        {"bars left and right", 64, 48, 32, 160, 90}, {"down", 96, 72, 32, 64, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.Open(c.w, c.h, c.bits, false, c.windowW, c.windowH)) << rig.failure;
+        std::vector<std::uint32_t> noise(static_cast<std::size_t>(c.w * c.h));
+        std::uint32_t seed = 777;
+        for (std::uint32_t& n : noise) {
+            seed = seed * 1103515245u + 12345u;
+            n = seed >> 8;
+        }
+        Surface* plain = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, c.w, c.h, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0),
+                                         noise);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_EQ(rig.backBuffer->Blt(nullptr, plain, nullptr, DDBLT_WAIT), S_OK);
+        std::vector<std::uint32_t> drawn, blitted;
+        int w = 0, h = 0;
+        rig.renderer->presentByProgram = true;
+        ASSERT_TRUE(rig.renderer->ReadWindow(&drawn, &w, &h));
+        rig.renderer->presentByProgram = false;
+        ASSERT_TRUE(rig.renderer->ReadWindow(&blitted, &w, &h));
+        ASSERT_EQ(w, c.windowW);
+        ASSERT_EQ(h, c.windowH);
+        ASSERT_EQ(drawn.size(), blitted.size());
+        const bool exact = c.w == c.windowW && c.h == c.windowH && c.bits == 32;
+        int worst = 0, differ = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = static_cast<int>((drawn[i] >> shift) & 0xFF), b = static_cast<int>((blitted[i] >> shift) & 0xFF);
+                worst = std::max(worst, std::abs(a - b));
+            }
+            if ((drawn[i] & 0xFFFFFF) != (blitted[i] & 0xFFFFFF)) ++differ;
+        }
+        if (exact) EXPECT_EQ(differ, 0);
+        EXPECT_LE(worst, 1) << differ << " pixels differ";
     }
 }
 

@@ -108,6 +108,9 @@ GlRenderer::~GlRenderer() {
         if (blitCopy.framebuffer != 0) glDeleteFramebuffers(1, &blitCopy.framebuffer);
         if (blitCopy.picture != 0) glDeleteTextures(1, &blitCopy.picture);
         if (vertexShader != 0) glDeleteShader(vertexShader);
+        if (presentProgram != 0) glDeleteProgram(presentProgram);
+        if (presentVao != 0) glDeleteVertexArrays(1, &presentVao);
+        if (presentSampler[0] != 0) glDeleteSamplers(2, presentSampler);
         if (vbo != 0) glDeleteBuffers(1, &vbo);
         if (vao != 0) glDeleteVertexArrays(1, &vao);
         if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
@@ -343,8 +346,69 @@ bool GlRenderer::ComposeWindow(int* w, int* h) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     const bool exact = to.right - to.left == width && to.bottom - to.top == height;
-    glBlitFramebuffer(0, 0, width, height, to.left, to.top, to.right, to.bottom, GL_COLOR_BUFFER_BIT,
-                      exact ? GL_NEAREST : GL_LINEAR);
+    if (!presentByProgram || !DrawPresent(to, exact)) {
+        glBlitFramebuffer(0, 0, width, height, to.left, to.top, to.right, to.bottom, GL_COLOR_BUFFER_BIT,
+                          exact ? GL_NEAREST : GL_LINEAR);
+    }
+    return true;
+}
+
+bool GlRenderer::DrawPresent(const Rect& to, bool exact) {
+    if (presentProgram == 0) {
+        const GLuint vs = GlCompileShader(GL_VERTEX_SHADER, kGlPresentVertexShader);
+        const GLuint fs = GlCompileShader(GL_FRAGMENT_SHADER, kGlPresentFragmentShader);
+        if (vs == 0 || fs == 0) {
+            if (vs != 0) glDeleteShader(vs);
+            if (fs != 0) glDeleteShader(fs);
+            return false;
+        }
+        const GLuint id = glCreateProgram();
+        glAttachShader(id, vs);
+        glAttachShader(id, fs);
+        glLinkProgram(id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            glDeleteProgram(id);
+            return false;
+        }
+        glUseProgram(id);
+        glUniform1i(glGetUniformLocation(id, "uPicture"), static_cast<GLint>(kUploadUnit));
+        appliedProgram = id;
+        presentProgram = id;
+        glGenVertexArrays(1, &presentVao);
+        glGenSamplers(2, presentSampler);
+        for (int i = 0; i < 2; ++i) {
+            const GLint filter = i == 0 ? GL_NEAREST : GL_LINEAR;
+            glSamplerParameteri(presentSampler[i], GL_TEXTURE_MIN_FILTER, filter);
+            glSamplerParameteri(presentSampler[i], GL_TEXTURE_MAG_FILTER, filter);
+            glSamplerParameteri(presentSampler[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glSamplerParameteri(presentSampler[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+    }
+    glViewport(to.left, to.top, to.right - to.left, to.bottom - to.top);
+    if (appliedProgram != presentProgram) {
+        glUseProgram(presentProgram);
+        appliedProgram = presentProgram;
+    }
+    if (activeUnit != kUploadUnit) {
+        glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+        activeUnit = kUploadUnit;
+    }
+    glBindTexture(GL_TEXTURE_2D, colorTexture);
+    boundTexture[kUploadUnit] = colorTexture;
+    glBindSampler(kUploadUnit, presentSampler[exact ? 0 : 1]);
+    // Nothing of the scene's state applies to the present; the next draw sets it again.
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    stateKnown = false;
+    glBindVertexArray(presentVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(vao);
+    glBindSampler(kUploadUnit, 0);  // uploads on that unit are read with their own filtering
     return true;
 }
 

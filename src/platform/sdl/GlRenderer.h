@@ -134,6 +134,9 @@ public:
     // Batches drawn only where they can change the picture (off: everywhere
     // they cover, the same pixels at more cost; for tests).
     bool scissorToReach = true;
+    // The present draws the back buffer with a program of its own rather than
+    // Mesa's blit; the tests compare the two.
+    bool presentByProgram = true;
     std::uint64_t drawCalls = 0;  // glDraw* issued, for benchmarks
     std::uint64_t presents = 0;   // pictures swapped onto a window, for benchmarks
 
@@ -160,6 +163,9 @@ private:
     void CopyBlit();
     void Pace();
     bool ComposeWindow(int* w, int* h);
+    // The back buffer drawn over the rectangle to of the window framebuffer; false
+    // when the present's program cannot be made.
+    bool DrawPresent(const Rect& to, bool exact);
 
     SDL_Window* hidden = nullptr;
     SDL_GLContext context = nullptr;
@@ -173,6 +179,9 @@ private:
     GLuint vao = 0, vbo = 0;
     std::size_t vboCapacity = 0;
     GLuint vertexShader = 0;
+    // The present's own program, its empty vertex array and its samplers
+    // (point for a 1:1 copy, linear when scaled); made at the first present.
+    GLuint presentProgram = 0, presentVao = 0, presentSampler[2] = {0, 0};
 
     std::map<std::array<std::uint32_t, 14>, Program> programs;
     std::map<std::uint32_t, GLuint> samplers;

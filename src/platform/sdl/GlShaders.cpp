@@ -28,6 +28,24 @@ void main() {
 }
 )";
 
+const char* const kGlPresentVertexShader = R"(#version 330 core
+out vec2 vTex;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vTex = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kGlPresentFragmentShader = R"(#version 330 core
+in vec2 vTex;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uPicture, vTex);
+}
+)";
+
 namespace {
 
 std::string Arg(std::uint32_t arg, int stage) {

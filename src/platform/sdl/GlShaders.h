@@ -9,6 +9,11 @@
 // Every vertex arrives in clip space; the stage inputs pass through.
 extern const char* const kGlVertexShader;
 
+// The present: the back buffer's picture over the whole viewport, from four
+// vertices of a strip made from their index (no vertex data).
+extern const char* const kGlPresentVertexShader;
+extern const char* const kGlPresentFragmentShader;
+
 // The fragment shader of one stage set-up: key[s * 6 + i] holds stage s's
 // colour op, arg1, arg2, alpha op, arg1, arg2; key[12 + s] is 1 when stage s
 // has a texture bound.
