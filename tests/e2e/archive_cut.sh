@@ -5,14 +5,12 @@
 # a key ends it as usual. Before it opens, a cut archive is a clean failure,
 # never a crash. Usage: archive_cut.sh HOLLOWMERE HMPACK TEST_HELPER
 set -u
-if [ -z "${HM_INSIDE_XVFB:-}" ]; then
-    HM_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
+own_x_server "-noreset" "$0" "$@"
 hollowmere=$1
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
 export XDG_RUNTIME_DIR="$work/run"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$work/run"
@@ -22,9 +20,7 @@ head -c 4096 "$(dirname "$hollowmere")/resource.dat" >"$work/small.dat"
 # Sets up a fresh installation folder: the program, its archive, the graveyard.
 install() {
     rm -rf "$work/app" "$work/config"
-    mkdir -p "$work/app"
-    cp "$hollowmere" "$work/app/hollowmere"
-    cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+    private_app "$hollowmere"
     cat >"$work/app/settings.xml" <<XML
 <?xml version="1.0" ?>
 <duskmoore>

@@ -4,19 +4,16 @@
 # --root); that program decides the end by destroying the window or by a
 # signal. Usage: hack.sh HOLLOWMERE HMPACK TEST_HELPER
 set -u
-if [ -z "${HM_HACK_XVFB:-}" ]; then
-    HM_HACK_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
+own_x_server "-noreset" "$0" "$@"
 hollowmere=$1
 hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/app" "$work/home" "$work/run"
-cp "$hollowmere" "$work/app/hollowmere"
-cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+private_app "$hollowmere"
 # The crypt, fixed, at 4:3 like the panes below, so a pane is filled whole.
 cat > "$work/app/settings.xml" <<XML
 <?xml version="1.0" ?>

@@ -4,16 +4,14 @@
 # that window until the window goes away.
 # Usage: preview.sh HOLLOWMERE HMPACK TEST_HELPER
 set -u
-if [ -z "${HM_PREVIEW_XVFB:-}" ]; then
-    HM_PREVIEW_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
-fi
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
+own_x_server "" "$0" "$@"
 hollowmere=$1
 hmpack=$2
 work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
 children() {  # children WINDOW: the ids of its child windows
     [ -n "$1" ] || return 0  # xwininfo without an id would wait for a click
     xwininfo -children -id "$1" | awk '/ child(ren)?[:.]$/ {on = 1; next} on && $1 ~ /^0x/ {print $1}'
@@ -39,8 +37,7 @@ start_pane() {
 
 mkdir -p "$work/app" "$work/run" "$work/bare/app" "$work/tree"
 export XDG_RUNTIME_DIR="$work/run"
-cp "$hollowmere" "$work/app/hollowmere"
-cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+private_app "$hollowmere"
 
 # /p WINDOW: a child at the window's corner, as large as it, showing the picture.
 read -r pane_pid pane < <(start_pane)

@@ -3,19 +3,16 @@
 # the splash, the scene, the ways it ends, the single instance and the scene
 # rotation. Usage: run_saver.sh HOLLOWMERE HMPACK TEST_HELPER
 set -u
-if [ -z "${HM_INSIDE_XVFB:-}" ]; then
-    HM_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
+own_x_server "-noreset" "$0" "$@"
 hollowmere=$1
 hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/app" "$work/run"
-cp "$hollowmere" "$work/app/hollowmere"
-cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+private_app "$hollowmere"
 backgrounds "$hmpack" "$work/app/resource.dat"
 export XDG_RUNTIME_DIR="$work/run"
 # The user's own settings file: private to the test, never the real user's.

@@ -5,18 +5,15 @@
 # instead of after the splash's three seconds.
 # Usage: signals.sh HOLLOWMERE HMPACK TEST_HELPER
 set -u
-if [ -z "${HM_SIGNALS_XVFB:-}" ]; then
-    HM_SIGNALS_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
+own_x_server "-noreset" "$0" "$@"
 hollowmere=$1
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/app" "$work/home" "$work/run"
-cp "$hollowmere" "$work/app/hollowmere"
-cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+private_app "$hollowmere"
 cat > "$work/app/settings.xml" <<XML
 <?xml version="1.0" ?>
 <duskmoore>

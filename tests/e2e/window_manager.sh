@@ -7,19 +7,16 @@
 # were.
 # Usage: window_manager.sh HOLLOWMERE HMPACK TEST_HELPER
 set -u
-if [ -z "${HM_WM_XVFB:-}" ]; then
-    HM_WM_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash "$0" "$@"
-fi
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
+own_x_server "-noreset" "$0" "$@"
 hollowmere=$1
 hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
 
 mkdir -p "$work/app" "$work/home" "$work/run"
-cp "$hollowmere" "$work/app/hollowmere"
-cp "$(dirname "$hollowmere")/resource.dat" "$work/app/resource.dat"
+private_app "$hollowmere"
 backgrounds "$hmpack" "$work/app/resource.dat"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 unset XDG_CONFIG_HOME

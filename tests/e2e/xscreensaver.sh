@@ -9,10 +9,10 @@ if ! command -v xscreensaver >/dev/null || ! command -v setpriv >/dev/null; then
     echo "xscreensaver or setpriv is missing: run scripts/install-deps.sh"
     exit 1
 fi
-if [ -z "${HM_XSS_XVFB:-}" ]; then
-    # -ac: the daemon runs as another user, who cannot read our X cookie.
-    HM_XSS_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset -ac" bash "$0" "$@"
-fi
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+source "$(dirname "$0")/../support/checks.sh"
+# -ac: the daemon runs as another user, who cannot read our X cookie.
+own_x_server "-noreset -ac" "$0" "$@"
 hollowmere=$1
 hmpack=$2
 build=$(dirname "$hollowmere")
@@ -20,8 +20,6 @@ work=$(mktemp -d)
 chmod 755 "$work"
 daemon=""
 trap '[ -n "$daemon" ] && kill "$daemon" 2>/dev/null; pkill -u nobody -f "$work" 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
 alive() { [ -e "/proc/$1" ] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 
 prefix="$work/prefix"

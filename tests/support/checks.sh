@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2154
 # Shared by the shell tests: counting checks and the closing summary, and for
 # the tests that look at the screen, screenshot measures and telling the
-# scenes apart. Sourced, not run; backgrounds and scene_of expect $work.
+# scenes apart. Sourced, not run; private_app, backgrounds and scene_of
+# expect $work.
 passed=0
 failed=0
 check() {  # check NAME CONDITION...
@@ -13,6 +14,22 @@ check() {  # check NAME CONDITION...
 summary() {  # summary NAME
     echo "$1: $passed passed, $failed failed"
     [ "$failed" -eq 0 ]
+}
+# Runs the calling test again under an X server of its own (1024x768, 24
+# bits), unless it already runs under one; call it before anything else.
+own_x_server() {  # own_x_server "EXTRA SERVER OPTIONS" "$0" "$@"
+    [ -n "${HM_OWN_X_SERVER:-}" ] && return 0
+    local options=$1
+    shift
+    HM_OWN_X_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp $options" bash "$@"
+}
+# A private copy of the program beside its archive, $work/app unless told
+# otherwise, so that what a run writes beside itself stays in $work.
+private_app() {  # private_app HOLLOWMERE [FOLDER]
+    local folder=${2:-$work/app}
+    mkdir -p "$folder"
+    cp "$1" "$folder/hollowmere"
+    cp "$(dirname "$1")/resource.dat" "$folder/resource.dat"
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Mean brightness (0..1) of a region of a screenshot: WxH+X+Y.
