@@ -23,13 +23,12 @@ own_x_server() {  # own_x_server "EXTRA SERVER OPTIONS" "$0" "$@"
     shift
     HM_OWN_X_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp $options" bash "$@"
 }
-# A private copy of the program beside its archive, $work/app unless told
-# otherwise, so that what a run writes beside itself stays in $work.
-private_app() {  # private_app HOLLOWMERE [FOLDER]
-    local folder=${2:-$work/app}
-    mkdir -p "$folder"
-    cp "$1" "$folder/hollowmere"
-    cp "$(dirname "$1")/resource.dat" "$folder/resource.dat"
+# A private copy of the program beside its archive in $work/app, so that
+# what a run writes beside itself stays in $work.
+private_app() {  # private_app HOLLOWMERE
+    mkdir -p "$work/app"
+    cp "$1" "$work/app/hollowmere"
+    cp "$(dirname "$1")/resource.dat" "$work/app/resource.dat"
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Mean brightness (0..1) of a region of a screenshot: WxH+X+Y.

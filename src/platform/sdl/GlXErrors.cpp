@@ -33,7 +33,7 @@ void InstallXErrorHandler() {
 
 unsigned long SwallowedXErrors() { return swallowed.load(); }
 
-// Mesa's software GL (up to 22.x) asks the server for the window's size
+// Mesa's software GL (22.3, as Debian 12 ships it) asks the server for the window's size
 // before every frame and, when the window is gone (its host destroyed it
 // along with our child), goes on with the width and height it never set:
 // whatever its stack held, once a framebuffer tens of thousands of rows
