@@ -12,7 +12,7 @@ hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 
-mkdir -p "$work/app" "$work/home" "$work/run"
+mkdir -p "$work/home" "$work/run"
 private_app "$hollowmere"
 # The crypt, fixed, at 4:3 like the panes below, so a pane is filled whole.
 cat > "$work/app/settings.xml" <<XML

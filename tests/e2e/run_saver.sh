@@ -11,7 +11,7 @@ hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 
-mkdir -p "$work/app" "$work/run"
+mkdir -p "$work/run"
 private_app "$hollowmere"
 backgrounds "$hmpack" "$work/app/resource.dat"
 export XDG_RUNTIME_DIR="$work/run"

@@ -12,7 +12,7 @@ hollowmere=$1
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 
-mkdir -p "$work/app" "$work/home" "$work/run"
+mkdir -p "$work/home" "$work/run"
 private_app "$hollowmere"
 cat > "$work/app/settings.xml" <<XML
 <?xml version="1.0" ?>

@@ -15,7 +15,7 @@ hmpack=$2
 work=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$work"' EXIT
 
-mkdir -p "$work/app" "$work/home" "$work/run"
+mkdir -p "$work/home" "$work/run"
 private_app "$hollowmere"
 backgrounds "$hmpack" "$work/app/resource.dat"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"

@@ -33,11 +33,12 @@ void InstallXErrorHandler() {
 
 unsigned long SwallowedXErrors() { return swallowed.load(); }
 
-// Mesa's software GL (22.3, as Debian 12 ships it) asks the server for the window's size
-// before every frame and, when the window is gone (its host destroyed it
-// along with our child), goes on with the width and height it never set:
-// whatever its stack held, once a framebuffer tens of thousands of rows
-// high, allocated, cleared and copied for seconds before the run could end.
+// Mesa's software GL (22.3, as Debian 12 ships it) asks the server for the
+// window's size before every frame and, when the window is gone (its host
+// destroyed it along with our child), goes on with the width and height it
+// never set: whatever its stack held, once a framebuffer tens of thousands
+// of rows high, allocated, cleared and copied for seconds before the run
+// could end.
 // Every library in the process binds this name here (the build exports it
 // from the executable), so a failed request reads as a window of no size.
 extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
