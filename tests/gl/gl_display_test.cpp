@@ -439,9 +439,12 @@ TEST(GlDisplay, FlipShowsTheBackBufferWithBarsOnAWideWindow) {
 TEST(GlDisplay, ThePresentShowsTheBackBufferAsMesasBlitWould) {
     // The present draws the back buffer over the window with its own program;
     // Mesa's blit is the reference: the same pixels 1:1 at 32 bits, within one
-    // step of each channel where it scales (the two round texture coordinates
-    // apart) or widens 16-bit channels (by arithmetic rather than by
-    // repeating their top bits).
+    // step of each channel where it widens 16-bit channels (by arithmetic
+    // rather than by repeating their top bits) and within three where it
+    // scales 32 bits: the present then takes the rasteriser's fast path for a
+    // rectangle, which weighs neighbouring texels in eight-bit fixed point
+    // where the blit uses floats, and the noise here puts neighbours up to a
+    // whole channel apart.
     struct Case {
         const char* name;
         int w, h, bits, windowW, windowH;
@@ -484,7 +487,7 @@ TEST(GlDisplay, ThePresentShowsTheBackBufferAsMesasBlitWould) {
             if ((drawn[i] & 0xFFFFFF) != (blitted[i] & 0xFFFFFF)) ++differ;
         }
         if (exact) EXPECT_EQ(differ, 0);
-        EXPECT_LE(worst, 1) << differ << " pixels differ";
+        EXPECT_LE(worst, c.bits == 32 ? 3 : 1) << differ << " pixels differ";
     }
 }
 

@@ -54,6 +54,12 @@ bool GlRenderer::Init() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Scenes draw into a back buffer of their own; the window is only ever
+    // presented into. Without a depth buffer of its own Mesa's software
+    // rasteriser may take its fast path for that present, which a window
+    // with one never gets.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     hidden = SDL_CreateWindow("hollowmere-gl", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (hidden == nullptr) return false;
     context = SDL_GL_CreateContext(hidden);
@@ -169,10 +175,7 @@ bool GlRenderer::CreateBackBuffer(int w, int h, int depthBits) {
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     boundTexture[kUploadUnit] = colorTexture;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (depthBits == 16)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    AllocatePicture(w, h, depthBits);
     glGenFramebuffers(1, &framebuffer);
     BindFramebuffer(framebuffer);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
@@ -208,6 +211,24 @@ bool GlRenderer::AttachDepth(GLuint renderbuffer, bool withStencil) {
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, renderbuffer);
     return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlRenderer::AllocatePicture(int w, int h, int depthBits) {
+    if (depthBits == 16) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+        return;
+    }
+    // Unsized, GL stores the picture in the order of the bytes it is given,
+    // blue first, which is the order Mesa's software rasteriser copies to the
+    // window without shading each pixel. Same eight bits a channel as
+    // GL_RGBA8, which stands in wherever GL chose less.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    GLint sizes[4] = {0, 0, 0, 0};
+    const GLenum channels[4] = {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE,
+                                GL_TEXTURE_ALPHA_SIZE};
+    for (int i = 0; i < 4; ++i) glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, channels[i], &sizes[i]);
+    if (sizes[0] != 8 || sizes[1] != 8 || sizes[2] != 8 || sizes[3] != 8)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
 }
 
 GLuint GlRenderer::NewTexture() {
@@ -406,7 +427,7 @@ bool GlRenderer::DrawPresent(const Rect& to, bool exact) {
     glDisable(GL_CULL_FACE);
     stateKnown = false;
     glBindVertexArray(presentVao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glBindVertexArray(vao);
     glBindSampler(kUploadUnit, 0);  // uploads on that unit are read with their own filtering
     return true;

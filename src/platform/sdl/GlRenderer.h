@@ -159,6 +159,8 @@ private:
     void Submit(const std::vector<GlVertex>& vertices);
     void SetScissor(const PixelRect* rect);
     void PayDepth();
+    // Level 0 of the bound texture as a picture the back buffer's kind.
+    void AllocatePicture(int w, int h, int depthBits);
     void ForgetBlit();
     void CopyBlit();
     void Pace();

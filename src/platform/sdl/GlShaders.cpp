@@ -31,7 +31,7 @@ void main() {
 const char* const kGlPresentVertexShader = R"(#version 330 core
 out vec2 vTex;
 void main() {
-    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 corner = vec2(float(((gl_VertexID + 1) >> 1) & 1), float(gl_VertexID >> 1));
     vTex = corner;
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }

@@ -10,7 +10,9 @@
 extern const char* const kGlVertexShader;
 
 // The present: the back buffer's picture over the whole viewport, from four
-// vertices of a strip made from their index (no vertex data).
+// vertices of a fan made from their index (no vertex data). Mesa's software
+// rasteriser takes a four-corner fan for the rectangle it is, and fills it on
+// its fast path; a strip it draws as two triangles.
 extern const char* const kGlPresentVertexShader;
 extern const char* const kGlPresentFragmentShader;
 

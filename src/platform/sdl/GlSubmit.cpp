@@ -306,10 +306,7 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     glBindTexture(GL_TEXTURE_2D, blitCopy.picture);
     boundTexture[2] = blitCopy.picture;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (bits == 16)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, width, height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    AllocatePicture(width, height, bits);  // as the back buffer's, so the copy stays a copy
     glGenFramebuffers(1, &blitCopy.framebuffer);
     Apply(state);
     BindFramebuffer(blitCopy.framebuffer);
