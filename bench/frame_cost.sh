@@ -11,7 +11,9 @@
 # - for the graveyard, the crypt and the witch's house at 800x600 and
 #   1024x768 (32 bits, clouds, 10 bats, no rain, no sound), with pacing off:
 #   frame time, fragments per frame, the floor (fragments / fill rate) and the
-#   ratio of frame time to floor (1.0: nothing but filling), GL draws per frame;
+#   ratio of frame time to floor (1.0: nothing but filling), GL draws per frame
+#   (the counter counts shaded fragments only: the present, which the
+#   rasteriser copies on its fast path, is in the frame time but not in them);
 # - the same with pacing on (60 Hz): the share of one core used, the peak
 #   resident memory of the run, and the start-up: seconds from exec to the
 #   splash on the screen and from the splash to the first frame.
