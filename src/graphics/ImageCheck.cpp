@@ -15,6 +15,45 @@ bool IsStartOfFrame(std::uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// Whether no marker segment is cut by the end of the bytes, from the first
+// through the scans to the end of the image. The decoder skips a segment it
+// has no use for by its length, and one whose length field ends on the very
+// last byte sends that skip round for ever. The bytes may end inside
+// entropy-coded data: the decoder stops there on its own.
+bool JpegSegmentsWhole(const std::uint8_t* b, std::size_t size) {
+    std::size_t at = 2;
+    while (at + 1 < size) {
+        if (b[at] != 0xFF) return false;
+        const std::uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) return true;  // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length follows
+            at += 2;
+            continue;
+        }
+        if (at + 4 > size) return false;
+        const std::size_t length = static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
+        if (length < 2 || length > size - at - 2) return false;
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        // Entropy-coded data runs to the next marker: inside it 0xFF is
+        // followed by a stuffed 0x00 or a restart marker.
+        while (at < size) {
+            if (b[at] != 0xFF || at + 1 == size) {
+                ++at;
+                continue;
+            }
+            const std::uint8_t next = b[at + 1];
+            if (next != 0x00 && (next < 0xD0 || next > 0xD7)) break;
+            at += 2;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool JpegFrameSize(const void* bytes, std::size_t size, std::uint32_t* width, std::uint32_t* height) {
@@ -51,7 +90,7 @@ bool MayDecodeImage(const void* bytes, std::size_t size) {
     if (b == nullptr) return false;
     std::uint32_t width = 0, height = 0;
     if (IsJpeg(b, size)) {
-        if (!JpegFrameSize(b, size, &width, &height)) return false;
+        if (!JpegFrameSize(b, size, &width, &height) || !JpegSegmentsWhole(b, size)) return false;
         return width != 0 && height != 0 && WithinBudget(width, height, std::uint64_t{width} * height);
     }
     std::uint64_t pixels = 0;

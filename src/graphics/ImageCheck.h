@@ -19,6 +19,8 @@ bool JpegFrameSize(const void* bytes, std::size_t size, std::uint32_t* width, st
 constexpr std::uint32_t kMaxPictureSide = 4096;
 constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{kMaxPictureSide} * kMaxPictureSide;
 
-// True for a JPEG whose markers lead to a frame of at least a pixel, and for a
-// sound DDS, when either claims no more than the budget above.
+// True for a JPEG whose markers lead to a frame of at least a pixel and whose
+// segments are all there (to the end of the image, or up to bytes that end
+// inside a scan's data), and for a sound DDS, when either claims no more than
+// the budget above.
 bool MayDecodeImage(const void* bytes, std::size_t size);

@@ -404,6 +404,21 @@ Bytes JpegClaiming(std::uint16_t claimedWidth, std::uint16_t claimedHeight) {
     return file;
 }
 
+// A good JPEG up to the end of its frame header, then a segment the decoder
+// skips by its length, cut right after that length: the decoder's skip of it
+// never returns.
+Bytes JpegCutAfterItsFrame() {
+    EnsureDecoder();
+    Bytes file = JpegOf(16, 16, Bytes(16 * 16 * 3, 0x80));
+    for (std::size_t i = 2; i + 4 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+            file.resize(i + 2 + (std::size_t{file[i + 2]} << 8 | file[i + 3]));
+            break;
+        }
+    file.insert(file.end(), {0xFF, 0xE1, 0x10, 0x00});
+    return file;
+}
+
 TEST(TexManagerLoad, ImagesThatCannotBeDecodedRegisterNothing) {
     Bytes fiveBlocks;
     for (int i = 0; i < 5; ++i) AppendColorBlock(fiveBlocks, 0xFFFF, 0, 0);
@@ -434,6 +449,7 @@ TEST(TexManagerLoad, ImagesThatCannotBeDecodedRegisterNothing) {
         {"JPEG claiming 4097 x 16", JpegClaiming(4097, 16)},
         {"sound DDS 4100 wide", DdsFile(DxtHeader("DXT1", 4100, 4, 8), Bytes(1025 * 8, 0))},
         {"truncated JPEG header", Bytes{0xFF, 0xD8, 0xFF}},
+        {"JPEG cut after the length of a segment past its frame", JpegCutAfterItsFrame()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -361,6 +361,7 @@ TEST(MayDecodeImage, LetsThroughOnlyJpegsOfASaneFrameAndSoundDds) {
     const Bytes app0 = Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
     const Bytes table = Segment(0xC4, Bytes(20, 0));  // a Huffman table, not a frame
     const Bytes scan = Segment(0xDA, {1, 1, 0, 0, 0x3F, 0});
+    const Bytes entropy{0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56};  // a stuffed 0xFF and a restart marker
     struct Case {
         const char* name;
         Bytes file;
@@ -382,6 +383,19 @@ TEST(MayDecodeImage, LetsThroughOnlyJpegsOfASaneFrameAndSoundDds) {
         {"ends inside a segment", Jpeg({{0xFF, 0xE0, 0x40, 0x00, 1, 2}}), false, 0, 0},
         {"ends inside the frame", Truncated(Jpeg({Frame(0xC0, 8, 8)}), 6), false, 0, 0},
         {"garbage between segments", Jpeg({app0, {0x12, 0x34}, Frame(0xC0, 8, 8)}), false, 0, 0},
+        // The decoder skips such a segment by its length and, with nothing
+        // after the length, never comes back.
+        {"a segment after the frame cut after its length", Jpeg({app0, Frame(0xC0, 8, 8), {0xFF, 0xE1, 0x10, 0x00}}),
+         false, 8, 8},
+        {"a segment after the frame cut inside", Jpeg({Frame(0xC0, 8, 8), {0xFF, 0xFE, 0x00, 0x08, 'c', 'u'}}), false,
+         8, 8},
+        {"a segment after the scan data cut", Jpeg({Frame(0xC0, 8, 8), scan, entropy, {0xFF, 0xE1, 0x10, 0x00}}), false,
+         8, 8},
+        {"scan data with stuffed bytes and restarts, to the end of the image",
+         Jpeg({Frame(0xC0, 8, 8), scan, entropy, {0xFF, 0xD9}}), true, 8, 8},
+        {"a second scan after the first's data", Jpeg({Frame(0xC2, 8, 8), scan, entropy, table, scan, entropy}), true,
+         8, 8},
+        {"bytes that end inside the scan data", Jpeg({Frame(0xC0, 8, 8), scan, {0x12, 0x34, 0xFF}}), true, 8, 8},
         {"sound DDS", ArgbDds(1, 1, {0}), true, 0, 0},
         {"damaged DDS", Truncated(ArgbDds(2, 1, {0, 0}), 1), false, 0, 0},
         // An icon set whose first chunk has length 0: the decoder's reader never returns.
