@@ -218,9 +218,9 @@ void GlRenderer::AllocatePicture(int w, int h, int depthBits) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
         return;
     }
-    // Unsized, GL stores the picture in the order of the bytes it is given,
-    // blue first, which is the order Mesa's software rasteriser copies to the
-    // window without shading each pixel. Same eight bits a channel as
+    // Unsized, Mesa stores the picture in the order of the bytes it is
+    // given, blue first, which is the order its software rasteriser copies to
+    // the window without shading each pixel. Same eight bits a channel as
     // GL_RGBA8, which stands in wherever GL chose less.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     GLint sizes[4] = {0, 0, 0, 0};
