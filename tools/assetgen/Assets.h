@@ -45,3 +45,9 @@ void AddMeshes(AssetSet& set);
 // The scenes lay their layers out on a 1024 x 768 canvas.
 constexpr int kCanvasWidth = 1024;
 constexpr int kCanvasHeight = 768;
+
+// Wide screens see more of each place: a wide background continues the
+// 1024 x 768 layout by kWideMargin columns at either side (about 2.4 : 1),
+// so layout x is the wide picture's x minus kWideMargin.
+constexpr int kWideMargin = 410;
+constexpr int kWideCanvasWidth = kCanvasWidth + 2 * kWideMargin;
