@@ -1,5 +1,7 @@
 #include "SceneThumbnails.h"
 
+#include "scenes/SceneTable.h"
+
 #include "assets/ResourceArchive.h"
 
 namespace {
@@ -20,30 +22,32 @@ GdkPixbuf* Decoded(const std::uint8_t* bytes, std::uint32_t size) {
 
 SceneThumbnails LoadSceneThumbnails(System& system, const std::string& archivePath, int width, int height) {
     SceneThumbnails thumbnails;
+    const std::vector<SceneRow>& rows = SceneRows();
+    thumbnails.pictures.assign(rows.size() + 1, nullptr);
     // Opening creates a missing file; the installation is not ours to touch.
     if (!system.FileExists(archivePath)) return thumbnails;
     CResourceArchive archive;
     if (!archive.Open(system, archivePath.c_str())) return thumbnails;
-    // The archive's folders by file scene number.
-    static const char* const kBackgrounds[] = {nullptr, "Scene03/bg.jpg", "Scene01/bg.jpg", "Scene02/bg.jpg"};
-    for (int scene = 1; scene <= 3; ++scene) {
+    for (const SceneRow& row : rows) {
         const std::uint8_t* bytes = nullptr;
         std::uint32_t size = 0;
-        if (!archive.FindEntry(kBackgrounds[scene], &bytes, &size)) continue;
+        const std::string background = std::string(row.folder) + "/bg.jpg";
+        if (!archive.FindEntry(background.c_str(), &bytes, &size)) continue;
         GdkPixbuf* full = Decoded(bytes, size);
         if (full == nullptr) continue;
-        thumbnails.pictures[scene] = gdk_pixbuf_scale_simple(full, width, height, GDK_INTERP_BILINEAR);
+        thumbnails.pictures[row.fileNumber] = gdk_pixbuf_scale_simple(full, width, height, GDK_INTERP_BILINEAR);
         g_object_unref(full);
     }
     // Each in turn: a vertical band from the middle of each scene, side by side.
     GdkPixbuf* turn = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
     bool any = false;
     gdk_pixbuf_fill(turn, 0x000000ff);
-    for (int band = 0; band < 3; ++band) {
+    const int bands = static_cast<int>(rows.size());
+    for (int band = 0; band < bands; ++band) {
         GdkPixbuf* picture = thumbnails.pictures[band + 1];
         // Copying between pixel layouts is refused; a JPEG has no alpha.
         if (picture == nullptr || gdk_pixbuf_get_has_alpha(picture)) continue;
-        const int left = band * width / 3, right = (band + 1) * width / 3;
+        const int left = band * width / bands, right = (band + 1) * width / bands;
         gdk_pixbuf_copy_area(picture, left, 0, right - left, height, turn, left, 0);
         any = true;
     }
@@ -53,8 +57,7 @@ SceneThumbnails LoadSceneThumbnails(System& system, const std::string& archivePa
 }
 
 void ReleaseSceneThumbnails(SceneThumbnails& thumbnails) {
-    for (GdkPixbuf*& picture : thumbnails.pictures) {
+    for (GdkPixbuf* picture : thumbnails.pictures)
         if (picture != nullptr) g_object_unref(picture);
-        picture = nullptr;
-    }
+    thumbnails.pictures.clear();
 }

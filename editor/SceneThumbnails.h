@@ -4,14 +4,15 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/System.h"
 
 // One picture per file scene number (0 each in turn: a strip of each scene;
-// 1 crypt, 2 graveyard, 3 witch's house), width x height. Null where the
-// archive or its picture is missing. The caller owns the references.
+// then each scene of the table), width x height. Null where the archive or
+// its picture is missing. The caller owns the references.
 struct SceneThumbnails {
-    GdkPixbuf* pictures[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::vector<GdkPixbuf*> pictures;
 };
 SceneThumbnails LoadSceneThumbnails(System& system, const std::string& archivePath, int width, int height);
 void ReleaseSceneThumbnails(SceneThumbnails& thumbnails);

@@ -35,7 +35,7 @@ struct Dialog {
     int result = 0;
 
     GtkWidget* window = nullptr;
-    GtkWidget* scenes[4] = {};
+    std::vector<GtkWidget*> scenes;  // by file scene number
     GtkWidget* modeBox = nullptr;
     std::vector<ModeEntry> modes;
     GtkWidget* clouds = nullptr;
@@ -184,8 +184,8 @@ void OnChanged(GtkWidget*, gpointer data) {
     Dialog& d = *static_cast<Dialog*>(data);
     if (d.filling) return;
     EditorChoices next = d.choices;
-    for (int scene = 0; scene < 4; ++scene) {
-        if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.scenes[scene]))) next.scene = scene;
+    for (std::size_t scene = 0; scene < d.scenes.size(); ++scene) {
+        if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.scenes[scene]))) next.scene = static_cast<int>(scene);
     }
     const int mode = gtk_combo_box_get_active(GTK_COMBO_BOX(d.modeBox));
     if (mode >= 0 && static_cast<std::size_t>(mode) < d.modes.size()) next.mode = d.modes[mode].mode;
@@ -307,7 +307,7 @@ GtkWidget* SceneButton(Dialog& d, GSList** group, int scene, const char* mnemoni
     GtkWidget* button = gtk_radio_button_new(*group);
     *group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(button));
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    if (d.thumbnails.pictures[scene] != nullptr)
+    if (static_cast<std::size_t>(scene) < d.thumbnails.pictures.size() && d.thumbnails.pictures[scene] != nullptr)
         gtk_box_pack_start(GTK_BOX(box), gtk_image_new_from_pixbuf(d.thumbnails.pictures[scene]), FALSE, FALSE, 0);
     GtkWidget* label = gtk_label_new_with_mnemonic(mnemonic);
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), button);
@@ -315,6 +315,7 @@ GtkWidget* SceneButton(Dialog& d, GSList** group, int scene, const char* mnemoni
     gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(button), box);
     g_signal_connect(button, "toggled", G_CALLBACK(OnChanged), &d);
+    if (d.scenes.size() <= static_cast<std::size_t>(scene)) d.scenes.resize(scene + 1, nullptr);
     d.scenes[scene] = button;
     return button;
 }
@@ -334,10 +335,11 @@ GtkWidget* BuildChoices(Dialog& d) {
     gtk_grid_set_row_spacing(GTK_GRID(scenes), 6);
     gtk_grid_set_column_spacing(GTK_GRID(scenes), 12);
     GSList* group = nullptr;
+    // Two to a row, each in turn first, then the scenes in the file's order.
     gtk_grid_attach(GTK_GRID(scenes), SceneButton(d, &group, kSceneRotate, "Each in _turn"), 0, 0, 1, 1);
-    gtk_grid_attach(GTK_GRID(scenes), SceneButton(d, &group, kSceneCrypt, "Cr_ypt"), 1, 0, 1, 1);
-    gtk_grid_attach(GTK_GRID(scenes), SceneButton(d, &group, kSceneGraveyard, "_Graveyard"), 0, 1, 1, 1);
-    gtk_grid_attach(GTK_GRID(scenes), SceneButton(d, &group, kSceneWitchHouse, "_Witch's house"), 1, 1, 1, 1);
+    for (const SceneRow& row : SceneRows())
+        gtk_grid_attach(GTK_GRID(scenes), SceneButton(d, &group, row.fileNumber, row.dialogLabel), row.fileNumber % 2,
+                        row.fileNumber / 2, 1, 1);
     gtk_box_pack_start(GTK_BOX(column), scenes, FALSE, FALSE, 0);
 
     GtkWidget* options = gtk_grid_new();

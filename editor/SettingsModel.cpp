@@ -95,7 +95,7 @@ bool operator==(const EditorChoices& a, const EditorChoices& b) {
 
 EditorChoices Clamped(const EditorChoices& choices, const EditorChoices& fallback) {
     EditorChoices out = choices;
-    if (out.scene < kSceneRotate || out.scene > kSceneWitchHouse) out.scene = fallback.scene;
+    if (out.scene < kSceneRotate || out.scene > LastFileNumber()) out.scene = fallback.scene;
     out.mode = Normalised(out.mode);
     if (out.mode.colorDepth != 16 && out.mode.colorDepth != 32) out.mode = fallback.mode;
     out.mode.width = std::clamp(out.mode.width, 1, kMaxSize);
@@ -137,10 +137,10 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
     TiXmlElement* scene = root != nullptr ? root->FirstChildElement("scene") : nullptr;
     TiXmlElement* index = scene != nullptr ? scene->FirstChildElement("index") : nullptr;
     std::int32_t number = 0;
-    if (QuerySettingsInt(index, "value", &number) && number >= kSceneRotate && number <= kSceneWitchHouse)
+    if (QuerySettingsInt(index, "value", &number) && number >= kSceneRotate && number <= LastFileNumber())
         result.choices.scene = number;
     std::int32_t last = 0;
-    if (QuerySettingsInt(index, "last", &last) && last >= 1 && last <= 3) result.last = last;
+    if (QuerySettingsInt(index, "last", &last) && last >= 1 && last <= LastFileNumber()) result.last = last;
 
     TiXmlElement* videoMode = root != nullptr ? root->FirstChildElement("videomode") : nullptr;
     for (TiXmlElement* mode = videoMode != nullptr ? videoMode->FirstChildElement("mode") : nullptr; mode != nullptr;
@@ -194,8 +194,6 @@ std::string WriteChoices(const std::string& base, const EditorChoices& choices, 
     }
     return text;
 }
-
-std::int32_t NextInTurn(std::int32_t last) { return last >= 1 && last < 3 ? last + 1 : 1; }
 
 bool ReadSettingsFile(const std::string& path, std::string* text, bool* exists, std::string* problem) {
     errno = 0;
@@ -299,7 +297,6 @@ bool SaveSession(System& system, const SettingsSession& session, const EditorCho
 }
 
 std::vector<std::string> PreviewArguments(const EditorChoices& choices, std::int32_t last, std::uint64_t windowId) {
-    static const char* const kSceneNames[] = {"", "crypt", "graveyard", "witch-house"};
     const EditorChoices shown = Clamped(choices, EditorChoices());
     std::vector<std::string> arguments;
     if (windowId != 0) {
@@ -310,7 +307,7 @@ std::vector<std::string> PreviewArguments(const EditorChoices& choices, std::int
     // "rotate" would move the turn on in the user's file with every restart.
     const std::int32_t scene = shown.scene == kSceneRotate ? NextInTurn(last) : shown.scene;
     arguments.insert(arguments.end(),
-                     {"--scene", kSceneNames[scene], shown.clouds ? "--clouds" : "--no-clouds",
+                     {"--scene", FindSceneByFileNumber(scene)->option, shown.clouds ? "--clouds" : "--no-clouds",
                       shown.rain ? "--rain" : "--no-rain", shown.sound ? "--sound" : "--no-sound", "--bats",
                       std::to_string(shown.bats), "--mode",
                       std::to_string(shown.mode.width) + "x" + std::to_string(shown.mode.height) + "x" +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/System.h"
+#include "scenes/SceneTable.h"
 
 struct VideoMode {
     std::int32_t width = 0;
@@ -16,11 +17,12 @@ struct VideoMode {
 bool operator==(const VideoMode& a, const VideoMode& b);
 inline bool operator!=(const VideoMode& a, const VideoMode& b) { return !(a == b); }
 
-// The scene in the file's own numbering.
-enum SceneNumber : std::int32_t { kSceneRotate = 0, kSceneCrypt = 1, kSceneGraveyard = 2, kSceneWitchHouse = 3 };
+// The scene is in the file's own numbering (the scenes' table's); 0 is each
+// in turn.
+constexpr std::int32_t kSceneRotate = 0;
 
 struct EditorChoices {
-    std::int32_t scene = kSceneWitchHouse;
+    std::int32_t scene = FileNumberOf(kDefaultScene);
     VideoMode mode{800, 600, 32};
     bool clouds = false;
     bool rain = false;
@@ -30,8 +32,8 @@ struct EditorChoices {
 bool operator==(const EditorChoices& a, const EditorChoices& b);
 inline bool operator!=(const EditorChoices& a, const EditorChoices& b) { return !(a == b); }
 
-// The same choices within what the screensaver takes: the scene 0 to 3 (else
-// the fallback's), sizes 1 to 16384, depth 16 or 32 (24 is drawn as 32, and
+// The same choices within what the screensaver takes: each in turn or a scene
+// of the table (else the fallback's), sizes 1 to 16384, depth 16 or 32 (24 is drawn as 32, and
 // anything else gives the fallback's mode), bats 0 to 100.
 EditorChoices Clamped(const EditorChoices& choices, const EditorChoices& fallback);
 
@@ -52,10 +54,6 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
 // when the result would not read back as these choices.
 std::string WriteChoices(const std::string& base, const EditorChoices& choices, const EditorChoices& fallback,
                          std::string* problem);
-
-// The scene a run in turn would show next after `last` (1 crypt, 2 graveyard,
-// 3 witch's house), as the screensaver moves on.
-std::int32_t NextInTurn(std::int32_t last);
 
 // One editing session: the user's file, or the installation's defaults when
 // the user has none yet.

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The file's numbers of the scenes, as their table gives them.
+const std::int32_t kSceneCrypt = FileNumberOf(Scene::Crypt);
+const std::int32_t kSceneGraveyard = FileNumberOf(Scene::Graveyard);
+const std::int32_t kSceneWitchHouse = FileNumberOf(Scene::WitchHouse);
+
 const char* const kDefaultsXml = R"(<?xml version="1.0" ?>
 <duskmoore>
     <videomode value="0">

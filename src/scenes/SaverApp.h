@@ -8,13 +8,11 @@
 #include "graphics/TexManager6.h"
 #include "scenes/EventTimer.h"
 #include "scenes/SceneContext.h"
-#include "scenes/SceneId.h"
-#include "scenes/crypt/CryptScene.h"
-#include "scenes/graveyard/GraveyardScene.h"
+#include "scenes/SceneModule.h"
+#include "scenes/SceneTable.h"
 #include "scenes/shared/BatBlock.h"
 #include "scenes/shared/ExitVisitor.h"
 #include "scenes/shared/RainBox.h"
-#include "scenes/witch/WitchHouseScene.h"
 #include "shell/SaverShell.h"
 #include "sound/SoundBuffer.h"
 
@@ -22,7 +20,7 @@
 // clock and the events going, opens and closes every frame, and hands the
 // frame in between to the scene. The framework calls its hooks and the event
 // timer calls its handler.
-class CSaverApp : public CApplication6, public CEventTimer {
+class CSaverApp : public CApplication6, public CEventTimer, public SceneLoader {
 public:
     CSaverApp(Platform& platform, InstanceHandle moduleInstance);
 
@@ -42,15 +40,25 @@ public:
     // error flag, when the archive lacks the path; a present path counts as
     // loaded even when its contents cannot be decoded.
     bool LoadTexture(const char* key, const char* path, std::int32_t request, std::int32_t flags);
-    bool LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot);
+    bool LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) override;
     bool LoadSound(const char* path, CSoundBuffer& sound, std::int32_t voiceCount);
 
     // The scene's camera from the eye and the point looked at.
     void SetupCamera();
+    // The layout in this run's picture.
+    CanvasMap Canvas() const;
     // What the scenes and the shared blocks see of this frame. Needs the device.
     SceneContext Context();
+    // Makes the scene with that id the one that runs (none for Unchosen or
+    // an id the table does not have).
+    void ChooseScene(Scene id);
     // The scene the settings chose; null before one is chosen.
-    SceneModule* ChosenScene();
+    SceneModule* ChosenScene() { return scene.get(); }
+    // The chosen scene as the kind it is; it must be that kind.
+    template <class T>
+    T& SceneAs() {
+        return dynamic_cast<T&>(*scene);
+    }
     // The scene's picture for this frame: the shared opening, the scene's
     // own layers and the shared closing.
     HRESULT DrawSceneFrame(SceneModule& scene);
@@ -72,10 +80,8 @@ public:
     double sceneTime = 0.0;
     Camera camera;
 
-    // Each scene with what it remembers; only the chosen one runs.
-    GraveyardScene graveyard;
-    CryptScene crypt;
-    WitchHouseScene witchHouse;
+    // The chosen scene with what it remembers.
+    std::unique_ptr<SceneModule> scene;
     // The blocks every scene shares.
     BatBlock bats;
     std::unique_ptr<CRainBox> rain;

@@ -6,18 +6,9 @@
 #include "scenes/shared/Rain.h"
 
 SceneContext CSaverApp::Context() {
-    return SceneContext{*device, textures, sounds, *this, camera, platform.system, width, height,
-                        timeNow, frameTime, sceneTime, optClouds != 0, optRain != 0, closeRequested};
-}
-
-SceneModule* CSaverApp::ChosenScene() {
-    switch (sceneIndex) {
-    case Scene::Graveyard: return &graveyard;
-    case Scene::Crypt: return &crypt;
-    case Scene::WitchHouse: return &witchHouse;
-    case Scene::Unchosen: break;
-    }
-    return nullptr;
+    return SceneContext{*device,   textures,  sounds,         *this,        camera,        platform.system,
+                        Canvas(),  timeNow,   frameTime,      sceneTime,    optClouds != 0, optRain != 0,
+                        closeRequested};
 }
 
 HRESULT CSaverApp::ProcessFrame() {
@@ -31,23 +22,19 @@ HRESULT CSaverApp::ProcessFrame() {
 
     if (optRain != 0) sounds.rain.Play(0.8f);
     if (optBats > 10) sounds.bats.Play(0.8f);
-    if (sceneIndex == Scene::WitchHouse) {
-        sounds.witch.Play(0.8f);
-        sounds.boiler.Play(0.8f);
-    }
-
-    SceneModule* const scene = ChosenScene();
     if (scene == nullptr) return 0;
+    scene->PlayLoops();
+
     const HRESULT drawn = DrawSceneFrame(*scene);
     return FAILED(drawn) ? drawn : 0;
 }
 
-HRESULT CSaverApp::DrawSceneFrame(SceneModule& scene) {
-    const HRESULT begun = BeginSceneFrame(scene.BackgroundKey());
+HRESULT CSaverApp::DrawSceneFrame(SceneModule& chosen) {
+    const HRESULT begun = BeginSceneFrame(chosen.BackgroundKey());
     if (FAILED(begun)) return begun;
     SceneContext c = Context();
-    scene.Frame(c, bats);
-    return FinishSceneFrame(c, scene.bolt);
+    chosen.Frame(c, bats);
+    return FinishSceneFrame(c, chosen.bolt);
 }
 
 HRESULT CSaverApp::BeginSceneFrame(const char* backgroundKey) {

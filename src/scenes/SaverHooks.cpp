@@ -1,11 +1,12 @@
-// The screensaver's framework hooks: start-up, restore, release. The frame
-// is in SaverFrame.cpp.
+// The screensaver's framework hooks: start-up, loading, restore, release.
+// The frame is in SaverFrame.cpp.
 #include <IL/il.h>
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "assets/ResourceArchive.h"
 #include "scenes/Manifest.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
@@ -17,7 +18,7 @@ D3DMATRIX Identity() { return ToD3D(glm::mat4(1.0f)); }
 }  // namespace
 
 HRESULT CSaverApp::OneTimeSceneInit() {
-    sceneIndex = Scene::WitchHouse;
+    sceneIndex = kDefaultScene;
     ilInit();
     SeedRandom(platform.system.GetTickCount());
     // Inside another program's window the cursor is that program's business.
@@ -37,7 +38,7 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     width = settings.width;
     height = settings.height;
     colorDepth = settings.colorDepth;
-    sceneIndex = settings.sceneIndex;
+    ChooseScene(settings.sceneIndex);
     optClouds = settings.optClouds;
     optSound = settings.optSound;
     optRain = settings.optRain;
@@ -48,18 +49,11 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     Schedule(AnimalCall, 0);
     // Nothing else ever starts the wind, and then it would never be heard.
     Schedule(Wind, 0);
-    if (sceneIndex == Scene::Crypt) {
-        Schedule(Window1, 0);
-        Schedule(Window2, 0);
-    }
-    if (sceneIndex == Scene::WitchHouse) Schedule(WitchCycle, 0);
+    if (scene) scene->Start(*this);
 
     for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], bats.frames[i]);
     LoadMesh(kBatFramePaths[0], bats.mesh);
-    // The witch's house is a small room: a third of the flock, further back.
-    if (sceneIndex == Scene::WitchHouse)
-        bats.flock = std::make_unique<CBatFlock>(optBats / 3, glm::vec3(0.0f, 0.0f, -10.0f));
-    else bats.flock = std::make_unique<CBatFlock>(optBats, glm::vec3(0.0f));
+    bats.flock = scene ? scene->MakeFlock(optBats) : std::make_unique<CBatFlock>(optBats, glm::vec3(0.0f));
 
     rain = std::make_unique<CRainBox>(200, 0.02f, 0.0f, 10.0f, 20.0f, 20.0f, 10.0f, -10.0f);
 
@@ -69,11 +63,87 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     return 0;
 }
 
+void CSaverApp::ChooseScene(Scene id) {
+    sceneIndex = id;
+    const SceneRow* row = FindScene(id);
+    scene = row != nullptr ? row->make() : nullptr;
+}
+
+HRESULT CSaverApp::InitDeviceObjects() {
+    Log(">> Init Device Objects...");
+    directDraw->SetFrameRateCap(static_cast<std::uint32_t>(optFps));
+    textures.Init(directDraw4.get(), device.get());
+
+    SurfaceDesc primaryDesc{};
+    primarySurface->GetSurfaceDesc(&primaryDesc);
+    const std::int32_t primaryType = CTexManager6::ClassifyPixelFormat(&primaryDesc.pixelFormat);
+    if (primaryType == 0) {
+        Log("ERROR: while Primary surface format recognizing");
+        return E_FAIL;
+    }
+    Log("Surface type selected:");
+    std::string typeName;
+    CTexManager6::GetTypeName(primaryType, &typeName);
+    Log(typeName.c_str());
+
+    LoadTexture("splash", "splash.jpg", primaryType, 2);
+    // Asked to end already: the frame loop ends before its first frame.
+    if (Stopping()) return 0;
+    const Rect source{0, 0, textures.GetWidth("splash"), textures.GetHeight("splash")};
+    const Rect centre{width / 2 - 320, height / 2 - 240, width / 2 + 320, height / 2 + 240};
+    HRESULT hr = primarySurface->Blt(&centre, textures.GetSurface("splash"), &source, DDBLT_WAIT);
+    if (FAILED(hr)) return LogFailure("ERROR: can't blit splash", hr);
+    const std::uint32_t splashShown = platform.system.GetTickCount();
+
+    if (optSound != 0 && FAILED(platform.sound.CreateDevice(&directSound))) directSound.reset();
+    if (directSound) {
+        hr = directSound->SetCooperativeLevel(window, DSSCL_NORMAL);
+        if (FAILED(hr)) return LogFailure("ERROR: can't set cooperative level (DirectSound)", hr);
+    }
+
+    Log("");
+    Log("-- Loading Sounds");
+    if (directSound) {
+        for (const SoundEntry& entry : CommonSounds(sounds)) LoadSound(entry.path, *entry.slot, 1);
+        if (scene)
+            for (const SoundEntry& entry : scene->Sounds(sounds)) LoadSound(entry.path, *entry.slot, 1);
+    }
+
+    Log("");
+    Log("-- Loading Textures----------------");
+    const auto load = [this, primaryType](const std::vector<TextureEntry>& entries) {
+        for (const TextureEntry& entry : entries)
+            LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
+    };
+    if (scene) {
+        load(scene->Textures());
+        const CanvasMap canvas = Canvas();
+        SceneLoading loading{*this, *device, textures, canvas};
+        scene->TexturesLoaded(loading);
+    }
+    load(CommonTextures());
+    // Everything is decoded and nothing reads the archive again (surfaces
+    // are restored from their own pixels): its copy of the file can go.
+    CResourceArchive::Instance().Close();
+
+    SetupCamera();
+    Log("");
+    Log(">> Init Device Objects...done");
+    sceneTime = 0;
+    // The splash stays three seconds in all: the loading behind it counts.
+    const std::uint32_t loading = platform.system.GetTickCount() - splashShown;
+    if (loading < 3000) platform.system.Sleep(3000 - loading);
+    return 0;
+}
+
+CanvasMap CSaverApp::Canvas() const { return CanvasMap(width, height); }
+
 void CSaverApp::SetupCamera() {
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const CanvasMap canvas = Canvas();
     const Point3& eye = camera.eye;
     const Point3& lookAt = camera.lookAt;
-    camera.projection = ToD3D(glm::perspectiveLH_ZO(3.141592f / (3.0f * aspect), aspect, 1.0f, 1000.0f));
+    camera.projection =
+        ToD3D(glm::perspectiveLH_ZO(canvas.FieldOfView(), canvas.Aspect(), 1.0f, 1000.0f));
     camera.view = ToD3D(glm::lookAtLH(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(lookAt.x, lookAt.y, lookAt.z),
                                       glm::vec3(0.0f, 0.0f, 1.0f)));
     camera.world = Identity();

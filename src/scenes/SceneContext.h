@@ -8,6 +8,7 @@
 #include "graphics/TexManager6.h"
 #include "platform/Display.h"
 #include "platform/System.h"
+#include "scenes/CanvasMap.h"
 #include "scenes/EventTimer.h"
 #include "sound/SoundBuffer.h"
 
@@ -28,17 +29,15 @@ enum SaverEvent : std::int32_t {
     AnimalCall = 16,
 };
 
-// Every sound of a run; a scene's own are loaded only for that scene.
+// The sounds of the blocks every scene shares; a scene keeps its own. The
+// walker's steps are loaded only by the scenes that have a walker.
 struct SceneSounds {
     CSoundBuffer rain;
     CSoundBuffer thunder[3];
     CSoundBuffer wind;
     CSoundBuffer exit[5];
     CSoundBuffer bats;
-    CSoundBuffer monster[4];
-    CSoundBuffer bloodWindow[2];
-    CSoundBuffer boiler;
-    CSoundBuffer witch;
+    CSoundBuffer walker;
     CSoundBuffer animal[5];
 };
 
@@ -68,8 +67,7 @@ struct SceneContext {
     // The millisecond tick the walkers' cross-fade and the fireflies' pulse
     // follow, read where each layer is drawn.
     System& system;
-    std::int32_t width;
-    std::int32_t height;
+    CanvasMap canvas;
     double timeNow;    // application milliseconds at this frame
     double frameTime;  // milliseconds since the last frame
     double sceneTime;  // milliseconds of scene shown, this frame included
@@ -77,7 +75,5 @@ struct SceneContext {
     bool rain;
     bool closeRequested;
 
-    // One canvas pixel: the layouts are drawn for 1024 pixels across.
-    float Canvas(double canvasPixels) const { return static_cast<float>(canvasPixels * width / 1024.0); }
     Surface* Picture(const char* key) const { return textures.GetTexture(key); }
 };

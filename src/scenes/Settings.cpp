@@ -81,14 +81,14 @@ bool ApplyDocument(TiXmlDocument& document, const SettingsOverrides& overrides, 
     // The file's numbers are resolved here and leave as a Scene.
     std::int32_t fileScene = FileNumberOf(settings.sceneIndex);
     std::int32_t readScene = 0;
-    if (QuerySettingsInt(index, "value", &readScene) && readScene >= 0 && readScene <= 3) fileScene = readScene;
+    if (QuerySettingsInt(index, "value", &readScene) && readScene >= 0 && readScene <= LastFileNumber())
+        fileScene = readScene;
     // --scene rotate on a file with a fixed scene rotates too, and so moves "last" on.
     Override(overrides.sceneFileNumber, fileScene);
     bool changed = false;
     if (fileScene == 0) {
         ReadInt(index, "last", fileScene);
-        const std::int64_t next = static_cast<std::int64_t>(fileScene) + 1;
-        fileScene = (next > 3 || next < 1) ? 1 : static_cast<std::int32_t>(next);
+        fileScene = NextInTurn(fileScene);
         if (index != nullptr) {
             const char* before = index->Attribute("last");
             const std::string written = std::to_string(fileScene);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/System.h"
-#include "scenes/SceneId.h"
+#include "scenes/SceneTable.h"
 #include "shell/Options.h"
 
 class TiXmlElement;
@@ -22,7 +22,7 @@ struct SaverSettings {
     std::int32_t width = 800;
     std::int32_t height = 600;
     std::int32_t colorDepth = 32;
-    Scene sceneIndex = Scene::WitchHouse;
+    Scene sceneIndex = kDefaultScene;
     std::int32_t optClouds = 0;
     std::int32_t optSound = 0;
     std::int32_t optRain = 0;
@@ -86,8 +86,8 @@ std::string UserSettingsPath(System& system);
 // Only an advanced rotation is written, to the user's file alone, starting
 // from the document that was read, through System::ReplaceFile. A user file
 // that exists but cannot be read (or is over the limits above) is never
-// written: the run takes the built-in defaults. A scene number other than 0
-// to 3 keeps the default, like any other unusable value. Tolerated problems
-// come back as "WARNING: ..." lines in *log.
+// written: the run takes the built-in defaults. A scene number the table
+// does not have (nor 0) keeps the default, like any other unusable value.
+// Tolerated problems come back as "WARNING: ..." lines in *log.
 void LoadSettings(System& system, const std::string& userPath, const std::string& systemPath,
                   const SettingsOverrides& overrides, SaverSettings& settings, std::vector<std::string>* log);

@@ -73,6 +73,10 @@ int SaverMain(Platform& platform, InstanceHandle moduleInstance) {
         platform.system.WriteOutput(UsageText());
         return 0;
     }
+    if (app->shell.options.listScenes) {
+        platform.system.WriteOutput(SceneListText());
+        return 0;
+    }
     if (app->shell.options.version) {
         platform.system.WriteOutput(VersionText());
         return 0;

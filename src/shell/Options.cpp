@@ -1,5 +1,7 @@
 #include "shell/Options.h"
 
+#include "scenes/SceneTable.h"
+
 #include <cstdint>
 
 #ifndef HOLLOWMERE_VERSION
@@ -69,17 +71,13 @@ bool ParseMode(const std::string& text, SettingsOverrides* overrides) {
 }
 
 bool ParseScene(const std::string& text, std::int32_t* fileNumber) {
-    static const struct {
-        const char* name;
-        std::int32_t fileNumber;
-    } kScenes[] = {{"rotate", 0}, {"crypt", 1}, {"graveyard", 2}, {"witch-house", 3}};
-    for (const auto& scene : kScenes) {
-        if (text == scene.name) {
-            *fileNumber = scene.fileNumber;
-            return true;
-        }
+    if (text == "rotate") {
+        *fileNumber = 0;
+        return true;
     }
-    return false;
+    const SceneRow* row = FindSceneByOption(text.c_str());
+    if (row != nullptr) *fileNumber = row->fileNumber;
+    return row != nullptr;
 }
 
 // What a value option does with its value; an empty result means it was taken.
@@ -92,7 +90,7 @@ std::string ApplyValue(const std::string& name, const std::string& value, Launch
     } else if (name == "--scene") {
         std::int32_t fileNumber = 0;
         if (!ParseScene(value, &fileNumber))
-            return "--scene wants rotate, crypt, graveyard or witch-house, not " + quoted;
+            return "--scene wants rotate, " + SceneOptionList() + ", not " + quoted;
         options.overrides.sceneFileNumber = fileNumber;
     } else if (name == "--bats") {
         std::uint64_t bats = 0;
@@ -123,6 +121,7 @@ bool ApplyFlag(const std::string& name, LaunchOptions& options) {
     SettingsOverrides& o = options.overrides;
     if (name == "--root") options.root = true;
     else if (name == "--help") options.help = true;
+    else if (name == "--list-scenes") options.listScenes = true;
     else if (name == "--version") options.version = true;
     else if (name == "--clouds") o.clouds = 1;
     else if (name == "--no-clouds") o.clouds = 0;
@@ -184,7 +183,7 @@ bool ParseWindowId(const std::string& text, std::uint64_t* id) {
     return true;
 }
 
-const char* UsageText() {
+std::string UsageText() {
     return "usage: hollowmere [OPTION...] [SWITCH]\n"
            "  /s                  run full screen (also with no switch at all)\n"
            "  /p ID               paint the preview into the window ID\n"
@@ -194,7 +193,7 @@ const char* UsageText() {
            "  /m                  nothing\n"
            "  --root              draw into $XSCREENSAVER_WINDOW, or into the root window\n"
            "  --window-id ID      draw into the X window ID (decimal or 0x hex)\n"
-           "  --scene NAME        rotate, crypt, graveyard or witch-house, for this run\n"
+           "  --scene NAME        rotate, " + SceneOptionList() + ", for this run\n"
            "  --clouds            draw the clouds, for this run\n"
            "  --no-clouds         no clouds, for this run\n"
            "  --rain              draw the rain, for this run\n"
@@ -204,8 +203,16 @@ const char* UsageText() {
            "  --bats N            N bats, 0 to 100, for this run\n"
            "  --fps N             at most N frames a second, 0 to 1000 (0: no cap), for this run\n"
            "  --mode WxH[xD]      display mode: width and height 1 to 16384, depth 16 or 32, for this run\n"
+           "  --list-scenes       show the scenes: --scene's name, archive folder, name\n"
            "  --help              show this text\n"
            "  --version           show the version\n";
+}
+
+std::string SceneListText() {
+    std::string text;
+    for (const SceneRow& row : SceneRows())
+        text += std::string(row.option) + "\t" + row.folder + "\t" + row.readable + "\n";
+    return text;
 }
 
 const char* VersionText() { return "hollowmere " HOLLOWMERE_VERSION "\n"; }

@@ -26,6 +26,7 @@ struct LaunchOptions {
     bool root = false;       // --root
     std::optional<std::uint64_t> windowId;  // --window-id ID
     bool help = false;       // --help
+    bool listScenes = false; // --list-scenes
     bool version = false;    // --version
     SettingsOverrides overrides;
     // Empty when every argument was understood; otherwise one line that
@@ -44,6 +45,9 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& arguments);
 bool ParseWindowId(const std::string& text, std::uint64_t* id);
 
 // The usage text printed by --help and after an option error, ending with a newline.
-const char* UsageText();
+std::string UsageText();
+// --list-scenes: a line a scene, its --scene name, archive folder and name
+// separated by tabs, in the settings file's order.
+std::string SceneListText();
 // "hollowmere VERSION", ending with a newline.
 const char* VersionText();

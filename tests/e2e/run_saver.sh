@@ -111,7 +111,7 @@ for run in 1 2 3; do
 done
 check "rotation advances last 1, 2, 3 ($lasts)" test "$lasts" = "123"
 check "rotation shows the crypt, the graveyard, the witch's house ($shown)" \
-    test "$shown" = " crypt graveyard witch"
+    test "$shown" = " crypt graveyard witch-house"
 check "the installation folder's file is left as it was" grep -q 'last="0"' "$work/app/settings.xml"
 # The runs below read the installation folder's file again.
 rm -f "$user_settings"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scenes/Random.h"
+#include "scenes/crypt/CryptScene.h"
 #include "support/OggSine.h"
 #include "support/QuadChecks.h"
 #include "support/SceneRig.h"
@@ -32,10 +33,10 @@ const char* const kKeys[] = {"02_bg",        "02_clouds",    "02_clouds_bg",   "
 struct Crypt : SceneRig {
     explicit Crypt(int width = 1024, int height = 768) : SceneRig(width, height) {
         for (const char* key : kKeys) Register({key});
-        app->sceneIndex = Scene::Crypt;
+        app->ChooseScene(Scene::Crypt);
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->crypt, elapsed); }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->SceneAs<CryptScene>(), elapsed); }
 };
 
 constexpr double kAbsent = -1;
@@ -124,7 +125,7 @@ TEST(CryptScene, WindowsWaitForTheFirstFrameWithTime) {
 
 TEST(CryptScene, BloodWindowSoundStartsOnceAsTheWindowTurnsRed) {
     Crypt g;
-    g.LoadSound(g.app->sounds.bloodWindow[0]);
+    g.LoadSound(g.app->SceneAs<CryptScene>().bloodWindowSounds[0]);
     FakeVoiceState& voice = *g.fake.sound.state.voices.at(0);
     struct Step {
         double remaining;
@@ -198,9 +199,9 @@ TEST(CryptScene, WalkerIs75CanvasPixelsWideAndCrossFadesItsFrames) {
         Crypt g(c.width, c.width * 3 / 4);
         const float u = c.width / 1024.0f;
         if (!c.fresh) {
-            g.app->crypt.walker.startX = c.startX;
-            g.app->crypt.walker.travel = c.travel;
-            g.app->crypt.walker.direction = c.direction;
+            g.app->SceneAs<CryptScene>().walker.startX = c.startX;
+            g.app->SceneAs<CryptScene>().walker.travel = c.travel;
+            g.app->SceneAs<CryptScene>().walker.direction = c.direction;
         }
         g.SetEvent(Walker, 16000, 16000 * c.fraction);
         g.fake.system.tick = c.tick;
@@ -252,11 +253,11 @@ TEST(CryptScene, PhantomIsFixedOrGrowsTowardsTheViewer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Crypt g(c.width, c.width * 3 / 4);
-        g.LoadSound(g.app->sounds.monster[2]);  // voice0
-        g.LoadSound(g.app->sounds.monster[3]);  // voice1
-        g.app->crypt.apparitionX = 400;
-        g.app->crypt.apparitionMirror = c.mirror;
-        g.app->crypt.apparitionChoice = c.choice;
+        g.LoadSound(g.app->SceneAs<CryptScene>().phantomSounds[0]);  // voice0
+        g.LoadSound(g.app->SceneAs<CryptScene>().phantomSounds[1]);  // voice1
+        g.app->SceneAs<CryptScene>().apparitionX = 400;
+        g.app->SceneAs<CryptScene>().apparitionMirror = c.mirror;
+        g.app->SceneAs<CryptScene>().apparitionChoice = c.choice;
         g.SetEvent(Apparition, 1000, 1000 * c.fraction);
         ASSERT_EQ(g.Frame(), S_OK);
         const FakeDraw* d = g.Only(c.key);
@@ -274,8 +275,8 @@ TEST(CryptScene, PhantomIsFixedOrGrowsTowardsTheViewer) {
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_INVSRCALPHA);
         EXPECT_EQ(g.fake.log.Matching("Play "), std::vector<std::string>{std::string("Play ") + c.voice});
         // The phantom in flight keeps its placement.
-        EXPECT_EQ(g.app->crypt.apparitionX, 400);
-        EXPECT_EQ(g.app->crypt.apparitionChoice, c.choice);
+        EXPECT_EQ(g.app->SceneAs<CryptScene>().apparitionX, 400);
+        EXPECT_EQ(g.app->SceneAs<CryptScene>().apparitionChoice, c.choice);
     }
 }
 
@@ -289,7 +290,7 @@ TEST(CryptScene, QuietFrameChoosesTheNextWalkPhantomAndBolt) {
         std::vector<int> r(8);
         for (int& v : r) v = lcg.Next();
         const double u = 800 / 1024.0;
-        const CryptScene& s = g.app->crypt;
+        const CryptScene& s = g.app->SceneAs<CryptScene>();
         EXPECT_FLOAT_EQ(s.walker.startX, static_cast<float>((r[0] % 600 + 200) * u));
         EXPECT_EQ(s.walker.direction, r[1] % 2 == 1 ? 1.0f : -1.0f);
         EXPECT_EQ(s.walker.travel, static_cast<float>(r[2] % 150 + 50));
@@ -387,7 +388,7 @@ TEST(CryptScene, CloudBandDriftsOnlyWhenSwitchedOn) {
 TEST(CryptScene, EverythingAtOnceIsDrawnInTheFrameOrder) {
     Crypt g;
     SeedRandom(5);
-    g.app->crypt.sparks = std::make_unique<CSparkSwarm>(4, 3.0f, 0, 357, 1024, 550, 1.0f, 0.2f);
+    g.app->SceneAs<CryptScene>().sparks = std::make_unique<CSparkSwarm>(4, 3.0f, 0, 357, 1024, 550, 1.0f, 0.2f);
     g.app->exitSound = 2;
     g.SetEvent(Walker, 16000, 4000);
     g.SetEvent(Window1, 40000, 1000);

@@ -30,7 +30,7 @@ struct SaverFixture : ::testing::Test {
         const std::vector<std::uint8_t> ogg = oggsine::Encode(1, 22050, 2205);
         for (CSoundBuffer* slot : {&app->sounds.exit[0], &app->sounds.exit[1], &app->sounds.thunder[0],
                                    &app->sounds.thunder[1], &app->sounds.thunder[2], &app->sounds.wind,
-                                   &app->sounds.monster[1], &app->sounds.animal[0], &app->sounds.animal[1],
+                                   &app->sounds.walker, &app->sounds.animal[0], &app->sounds.animal[1],
                                    &app->sounds.animal[2], &app->sounds.animal[3], &app->sounds.animal[4]})
             EXPECT_EQ(slot->Load(*device, ogg.data(), static_cast<std::uint32_t>(ogg.size()), 1), S_OK);
         app->exitSound = 1;
@@ -219,18 +219,22 @@ TEST_F(SaverFixture, ThunderCycleDrawsInOrderAndSchedulesItsEvents) {
 }
 
 TEST_F(SaverFixture, CyclesRenewThemselves) {
+    // The windows' and the witch's cycles are their scenes' own.
     struct Case {
         std::int32_t id;
+        Scene scene;
         double low, high;
         bool wholeSeconds;
     };
     const Case cases[] = {
-        {Window1, 40000, 72767, false}, {Window2, 40000, 72767, false}, {WitchCycle, 10000, 10000, true},
-        {Wind, 10000, 19000, true},     {AnimalCall, 15000, 19000, true},
+        {Window1, Scene::Crypt, 40000, 72767, false},   {Window2, Scene::Crypt, 40000, 72767, false},
+        {WitchCycle, Scene::WitchHouse, 10000, 10000, true}, {Wind, Scene::Graveyard, 10000, 19000, true},
+        {AnimalCall, Scene::Graveyard, 15000, 19000, true},
     };
     SeedRandom(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
+        app->ChooseScene(c.scene);
         for (int round = 0; round < 20; ++round) {
             app->events.clear();
             app->OnEvent(c.id, 0);

@@ -19,6 +19,7 @@
 #include "scenes/witch/ParticleSystem.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
+#include "scenes/witch/WitchHouseScene.h"
 #include "support/ImageFixtures.h"
 #include "support/XFileFixtures.h"
 #include "support/SaverRun.h"
@@ -197,6 +198,8 @@ TEST(FireSetUp, TheCauldronMeshBecomesTheColliderAndOneEmitterBurnsBelowIt) {
     ASSERT_TRUE(decoder);
     SaverRig rig;
     CSaverApp& app = *rig.app;
+    app.ChooseScene(Scene::WitchHouse);
+    WitchHouseScene& house = app.SceneAs<WitchHouseScene>();
     const std::vector<std::uint8_t> fire = fixtures::ArgbDds(2, 2, {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF});
     ASSERT_NE(app.textures.LoadTextureFromResource("03_fire", fire.data(), static_cast<std::uint32_t>(fire.size()),
                                                    200, 0),
@@ -204,22 +207,22 @@ TEST(FireSetUp, TheCauldronMeshBecomesTheColliderAndOneEmitterBurnsBelowIt) {
     // A square bowl bottom: one quad, split into two triangles by the loader.
     const std::string file = xfixture::TextFile(
         {xfixture::Mesh("boiler", {{-1, 0, -1}, {1, 0, -1}, {1, 0.5f, 1}, {-1, 0, 1}}, {{0, 1, 2, 3}})});
-    app.witchHouse.boilerMesh = std::make_unique<CMeshObject>();
-    ASSERT_EQ(app.witchHouse.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
+    house.boilerMesh = std::make_unique<CMeshObject>();
+    ASSERT_EQ(house.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
                                    static_cast<std::uint32_t>(file.size())),
               S_OK);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first set-up" : "set up again");
-        app.witchHouse.SetUpFire(app.device.get(), app.textures.GetTexture("03_fire"));
-        CParticleSystem& particles = app.witchHouse.particles;
+        house.SetUpFire(app.device.get(), app.textures.GetTexture("03_fire"));
+        CParticleSystem& particles = house.particles;
         EXPECT_EQ(particles.device, app.device.get());
         EXPECT_NE(particles.texture, nullptr);
         EXPECT_EQ(particles.texture, app.textures.GetTexture("03_fire"));
 
         ASSERT_EQ(particles.colliders.size(), 1u);
-        ASSERT_EQ(app.witchHouse.houseSystem, &particles.colliders.front());
-        const ParticleCollider& cauldron = *app.witchHouse.houseSystem;
+        ASSERT_EQ(house.houseSystem, &particles.colliders.front());
+        const ParticleCollider& cauldron = *house.houseSystem;
         // Where the scene draws the cauldron.
         const glm::vec3 expected[] = {{-3.2f, -0.2f, 9}, {-1.2f, -0.2f, 9}, {-1.2f, 0.3f, 11}, {-3.2f, -0.2f, 11}};
         ASSERT_EQ(cauldron.vertices.size(), 4u);
@@ -234,7 +237,7 @@ TEST(FireSetUp, TheCauldronMeshBecomesTheColliderAndOneEmitterBurnsBelowIt) {
         EXPECT_EQ(cauldron.triangles[1].i2, 3);
 
         ASSERT_EQ(particles.emitters.size(), 1u);
-        for (const ParticleEmitter* e : {&particles.emitters[0], &app.witchHouse.houseEmitter}) {
+        for (const ParticleEmitter* e : {&particles.emitters[0], &house.houseEmitter}) {
             EXPECT_EQ(e->position, glm::vec3(-2.2f, -1.5f, 10.0f));
             EXPECT_EQ(e->rate, 1000.0f);
             EXPECT_EQ(e->elapsed, 0.0f);
@@ -258,18 +261,19 @@ TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
         FakePlatform& fake = run.fake;
         app.Run(1);
         ASSERT_FALSE(app.fatalError);
+        auto* house = dynamic_cast<WitchHouseScene*>(app.ChosenScene());
         if (!c.fire) {
-            EXPECT_EQ(app.witchHouse.houseSystem, nullptr);
-            EXPECT_TRUE(app.witchHouse.particles.colliders.empty());
-            EXPECT_TRUE(app.witchHouse.particles.emitters.empty());
+            // The fire and its cauldron belong to the witch's house alone.
+            EXPECT_EQ(house, nullptr);
             continue;
         }
-        ASSERT_NE(app.witchHouse.houseSystem, nullptr);
-        ASSERT_EQ(app.witchHouse.particles.emitters.size(), 1u);
-        const ParticleCollider& cauldron = *app.witchHouse.houseSystem;
+        ASSERT_NE(house, nullptr);
+        ASSERT_NE(house->houseSystem, nullptr);
+        ASSERT_EQ(house->particles.emitters.size(), 1u);
+        const ParticleCollider& cauldron = *house->houseSystem;
         ASSERT_GT(cauldron.triangleCount, 0u);
         // The cauldron hangs over the emitter.
-        const glm::vec3& emitter = app.witchHouse.particles.emitters[0].position;
+        const glm::vec3& emitter = house->particles.emitters[0].position;
         EXPECT_LE(cauldron.bounds.min.x, emitter.x);
         EXPECT_GE(cauldron.bounds.max.x, emitter.x);
         EXPECT_LE(cauldron.bounds.min.z, emitter.z);
@@ -278,15 +282,15 @@ TEST(FireSetUp, TheWitchHouseStartsItsFireWithTheGeneratedCauldron) {
 
         // A few seconds of fire against the real mesh: the flames meet it
         // and the count settles where the rate and lifetimes put it.
-        app.witchHouse.particles.device = nullptr;  // released with the run
+        house->particles.device = nullptr;  // released with the run
         SeedRandom(2024);
         std::size_t touched = 0;
         for (int frame = 0; frame < 600; ++frame) {
-            app.witchHouse.particles.Update(kStep);
+            house->particles.Update(kStep);
             if (frame < 60) continue;
-            ASSERT_GE(app.witchHouse.particles.particles.size(), 500u);
-            ASSERT_LE(app.witchHouse.particles.particles.size(), 900u);
-            for (const Particle& p : app.witchHouse.particles.particles) touched += p.contactCollider == &cauldron ? 1 : 0;
+            ASSERT_GE(house->particles.particles.size(), 500u);
+            ASSERT_LE(house->particles.particles.size(), 900u);
+            for (const Particle& p : house->particles.particles) touched += p.contactCollider == &cauldron ? 1 : 0;
         }
         EXPECT_GT(touched, 0u) << "no flame ever met the cauldron";
     }

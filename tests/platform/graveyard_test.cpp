@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scenes/Random.h"
+#include "scenes/graveyard/GraveyardScene.h"
 #include "support/LogCapture.h"
 #include "support/OggSine.h"
 #include "support/QuadChecks.h"
@@ -34,10 +35,10 @@ const char* const kKeys[] = {"01_bg",        "01_bg_new",      "01_clouds",     
 struct Graveyard : SceneRig {
     explicit Graveyard(int width = 1024, int height = 768) : SceneRig(width, height) {
         for (const char* key : kKeys) Register({key});
-        app->sceneIndex = Scene::Graveyard;
+        app->ChooseScene(Scene::Graveyard);
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->graveyard, elapsed); }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->SceneAs<GraveyardScene>(), elapsed); }
     std::vector<const FakeDraw*> Flashes() const {
         std::vector<const FakeDraw*> found;
         for (const FakeDraw& d : Draws())
@@ -84,13 +85,13 @@ TEST(GraveyardScene, BoltStartsAt800CanvasPixelsMirroredAndMovesOnceOver) {
         // Over: the next place is drawn, x first, then the mirror.
         g.SetEvent(ThunderCycle, 20000, 400);
         SeedRandom(99);
-        g.app->graveyard.sparks.reset();
+        g.app->SceneAs<GraveyardScene>().sparks.reset();
         ASSERT_EQ(g.Frame(), S_OK);
         Lcg lcg(99);
         for (int i = 0; i < 3 + 2; ++i) lcg.Next();  // walker, apparition; the bulb is growing
         const int x = lcg.Next(), mirror = lcg.Next();
-        EXPECT_FLOAT_EQ(g.app->graveyard.bolt.x, static_cast<float>((x % 600 + 200) * size.width / 1024.0));
-        EXPECT_EQ(g.app->graveyard.bolt.mirror, mirror % 2 == 1 ? 1.0f : -1.0f);
+        EXPECT_FLOAT_EQ(g.app->SceneAs<GraveyardScene>().bolt.x, static_cast<float>((x % 600 + 200) * size.width / 1024.0));
+        EXPECT_EQ(g.app->SceneAs<GraveyardScene>().bolt.mirror, mirror % 2 == 1 ? 1.0f : -1.0f);
     }
 }
 
@@ -151,9 +152,9 @@ TEST(GraveyardScene, WalkerCrossFadesItsFramesWhileItWalks) {
         SCOPED_TRACE(c.name);
         Graveyard g(c.width, c.width * 3 / 4);
         const float u = c.width / 1024.0f;
-        g.app->graveyard.walker.startX = c.startX;
-        g.app->graveyard.walker.travel = c.speed;
-        g.app->graveyard.walker.direction = c.direction;
+        g.app->SceneAs<GraveyardScene>().walker.startX = c.startX;
+        g.app->SceneAs<GraveyardScene>().walker.travel = c.speed;
+        g.app->SceneAs<GraveyardScene>().walker.direction = c.direction;
         g.SetEvent(Walker, 10000, 10000 * c.fraction);
         g.fake.system.tick = c.tick;
         ASSERT_EQ(g.Frame(), S_OK);
@@ -176,19 +177,19 @@ TEST(GraveyardScene, WalkerCrossFadesItsFramesWhileItWalks) {
             {1, D3DTSS_ADDRESS, D3DTADDRESS_WRAP},
         });
         // A running walk keeps its placement.
-        EXPECT_EQ(g.app->graveyard.walker.startX, c.startX);
+        EXPECT_EQ(g.app->SceneAs<GraveyardScene>().walker.startX, c.startX);
     }
 }
 
 TEST(GraveyardScene, QuietFrameDrawsWalkerApparitionBulbAndBoltInOrder) {
     Graveyard g;
-    g.app->graveyard.sparks.reset();
+    g.app->SceneAs<GraveyardScene>().sparks.reset();
     SeedRandom(2024);
     ASSERT_EQ(g.Frame(), S_OK);
     Lcg lcg(2024);
     std::vector<int> r(9);
     for (int& v : r) v = lcg.Next();
-    const GraveyardScene& s = g.app->graveyard;
+    const GraveyardScene& s = g.app->SceneAs<GraveyardScene>();
     EXPECT_FLOAT_EQ(s.walker.startX, static_cast<float>(r[0] % 600 + 200));
     EXPECT_EQ(s.walker.direction, r[1] % 2 == 1 ? 1.0f : -1.0f);
     EXPECT_EQ(s.walker.travel, static_cast<float>(r[2] % 150 + 50));
@@ -207,9 +208,9 @@ TEST(GraveyardScene, QuietFrameDrawsWalkerApparitionBulbAndBoltInOrder) {
 
 TEST(GraveyardScene, ApparitionFadesOutAndStartsItsSoundOnce) {
     Graveyard g;
-    g.LoadSound(g.app->sounds.monster[0]);
-    g.app->graveyard.apparitionX = 300;
-    g.app->graveyard.apparitionDirection = -1;
+    g.LoadSound(g.app->SceneAs<GraveyardScene>().apparitionSound);
+    g.app->SceneAs<GraveyardScene>().apparitionX = 300;
+    g.app->SceneAs<GraveyardScene>().apparitionDirection = -1;
     int plays = 0;
     for (double elapsed : {250.0, 500.0, 750.0}) {
         SCOPED_TRACE(elapsed);
@@ -233,7 +234,7 @@ TEST(GraveyardScene, ApparitionFadesOutAndStartsItsSoundOnce) {
 TEST(GraveyardScene, BulbGrowsForFiveSecondsThenMoves) {
     Graveyard g;
     ASSERT_EQ(g.Frame(0), S_OK);
-    const float x = g.app->graveyard.bulbX, y = g.app->graveyard.bulbY;
+    const float x = g.app->SceneAs<GraveyardScene>().bulbX, y = g.app->SceneAs<GraveyardScene>().bulbY;
     // Placed in this frame: negligibly small.
     const FakeDraw* d = g.Only("01_bulb");
     ASSERT_NE(d, nullptr);
@@ -249,7 +250,7 @@ TEST(GraveyardScene, BulbGrowsForFiveSecondsThenMoves) {
         ExpectQuad(*d, {x - h, y - h, x + h, y + h});
         EXPECT_EQ(d->StageState(0, D3DTSS_ADDRESS), D3DTADDRESS_CLAMP);
     }
-    EXPECT_EQ(g.app->graveyard.bulbX, x) << "a growing bulb stays put";
+    EXPECT_EQ(g.app->SceneAs<GraveyardScene>().bulbX, x) << "a growing bulb stays put";
 }
 
 TEST(GraveyardScene, CloudsDriftOnlyWhenSwitchedOn) {
@@ -287,7 +288,7 @@ TEST(GraveyardScene, CloudsDriftOnlyWhenSwitchedOn) {
 TEST(GraveyardScene, CloudsAndFogStillDriftAfterDaysOfRunning) {
     Graveyard g;
     g.app->sceneTime = 100 * 3600e3;
-    g.app->graveyard.fogScroll = 7200;
+    g.app->SceneAs<GraveyardScene>().fogScroll = 7200;
     ASSERT_EQ(g.Frame(16), S_OK);
     const float clouds = g.Only("01_clouds")->texCoords[0][0];
     const float fog = g.Only("01_bg_new")->texCoords[1][1];
@@ -345,7 +346,7 @@ TEST(GraveyardScene, LayoutScalesWithTheDisplayWidth) {
 TEST(GraveyardScene, SparksGlowAdditivelyBetweenCloudsAndFog) {
     Graveyard g;
     SeedRandom(3);
-    g.app->graveyard.sparks = std::make_unique<CSparkSwarm>(20, 3.0f, 0, 380, 1024, 500, 1.0f, 0.2f);
+    g.app->SceneAs<GraveyardScene>().sparks = std::make_unique<CSparkSwarm>(20, 3.0f, 0, 380, 1024, 500, 1.0f, 0.2f);
     ASSERT_EQ(g.Frame(), S_OK);
     const std::vector<const FakeDraw*> sparks = g.DrawsWith("01_spark");
     ASSERT_EQ(sparks.size(), 20u);

@@ -10,19 +10,28 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/PosixFile.h"
 #include "scenes/SaverApp.h"
+#include "scenes/crypt/CryptScene.h"
+#include "scenes/graveyard/GraveyardScene.h"
+#include "scenes/witch/WitchHouseScene.h"
 #include "support/LogCapture.h"
 #include "support/SaverRun.h"
 
 namespace {
 
 int LoadedSounds(CSaverApp& app) {
-    std::vector<CSoundBuffer*> slots = {&app.sounds.rain, &app.sounds.wind, &app.sounds.bats, &app.sounds.boiler,
-                                        &app.sounds.witch};
+    std::vector<CSoundBuffer*> slots = {&app.sounds.rain, &app.sounds.wind, &app.sounds.bats, &app.sounds.walker};
     for (auto& s : app.sounds.thunder) slots.push_back(&s);
     for (auto& s : app.sounds.exit) slots.push_back(&s);
-    for (auto& s : app.sounds.monster) slots.push_back(&s);
-    for (auto& s : app.sounds.bloodWindow) slots.push_back(&s);
     for (auto& s : app.sounds.animal) slots.push_back(&s);
+    if (auto* graveyard = dynamic_cast<GraveyardScene*>(app.ChosenScene())) slots.push_back(&graveyard->apparitionSound);
+    if (auto* crypt = dynamic_cast<CryptScene*>(app.ChosenScene())) {
+        for (auto& s : crypt->phantomSounds) slots.push_back(&s);
+        for (auto& s : crypt->bloodWindowSounds) slots.push_back(&s);
+    }
+    if (auto* house = dynamic_cast<WitchHouseScene*>(app.ChosenScene())) {
+        slots.push_back(&house->boilerSound);
+        slots.push_back(&house->witchSound);
+    }
     int loaded = 0;
     for (CSoundBuffer* s : slots) loaded += s->VoiceCount() > 0 ? 1 : 0;
     return loaded;
@@ -67,7 +76,8 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
         EXPECT_EQ(loaded[1], c.sceneFirst);
         EXPECT_EQ(loaded.back(), "vampire");
         EXPECT_EQ(LoadedSounds(app), c.sounds);
-        EXPECT_EQ(app.witchHouse.boilerMesh != nullptr, c.boiler);
+        const auto* house = dynamic_cast<WitchHouseScene*>(app.ChosenScene());
+        EXPECT_EQ(house != nullptr && house->boilerMesh != nullptr, c.boiler);
         EXPECT_EQ(fake.sound.state.devicesOpen > 0 || !fake.log.Matching("CreateVoice").empty(), c.sound != 0);
         // The splash went to the middle of the screen, and stayed there three seconds.
         EXPECT_EQ(fake.log.Count("Blt primary"), 1);

@@ -220,18 +220,15 @@ TEST_F(SaverRig, StartUpMakesTheRainFromTheGeneratorBeforeTheVisitorJitter) {
 }
 
 TEST_F(SaverRig, TheScenesRunTheRainBlockOnlyWhenRainIsOn) {
-    using SceneOf = SceneModule& (*)(CSaverApp&);
     struct Case {
         const char* name;
-        SceneOf scene;
+        Scene scene;
         std::int32_t optRain;
     };
     const Case cases[] = {
-        {"graveyard, rain on", [](CSaverApp& a) -> SceneModule& { return a.graveyard; }, 1},
-        {"crypt, rain on", [](CSaverApp& a) -> SceneModule& { return a.crypt; }, 1},
-        {"witch's house, rain on", [](CSaverApp& a) -> SceneModule& { return a.witchHouse; }, 7},
-        {"graveyard, rain off", [](CSaverApp& a) -> SceneModule& { return a.graveyard; }, 0},
-        {"witch's house, rain off", [](CSaverApp& a) -> SceneModule& { return a.witchHouse; }, 0},
+        {"graveyard, rain on", Scene::Graveyard, 1},      {"crypt, rain on", Scene::Crypt, 1},
+        {"witch's house, rain on", Scene::WitchHouse, 7}, {"graveyard, rain off", Scene::Graveyard, 0},
+        {"witch's house, rain off", Scene::WitchHouse, 0},
     };
     const float c = std::cos(-0.25f), s = std::sin(-0.25f);
     const float tilt[4][4] = {{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -245,7 +242,8 @@ TEST_F(SaverRig, TheScenesRunTheRainBlockOnlyWhenRainIsOn) {
         fake.display.state.draws.clear();
         fake.log.Clear();
 
-        EXPECT_EQ(app->DrawSceneFrame(k.scene(*app)), S_OK);
+        app->ChooseScene(k.scene);
+        EXPECT_EQ(app->DrawSceneFrame(*app->ChosenScene()), S_OK);
 
         std::vector<const FakeDraw*> rainDraws;
         for (const FakeDraw& d : fake.display.state.draws)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scenes/Random.h"
+#include "scenes/witch/WitchHouseScene.h"
 #include "support/QuadChecks.h"
 #include "support/SceneRig.h"
 #include "support/StageStates.h"
@@ -36,20 +37,20 @@ const char* const kKeys[] = {"03_bg",       "03_clouds",     "03_clouds_bg",    
 struct WitchHouse : SceneRig {
     explicit WitchHouse(int width = 1024, int height = 768) : SceneRig(width, height) {
         for (const char* key : kKeys) Register({key});
-        app->sceneIndex = Scene::WitchHouse;
+        app->ChooseScene(Scene::WitchHouse);
         app->optClouds = 1;
     }
-    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->witchHouse, elapsed); }
+    HRESULT Frame(double elapsed = 20) { return SceneRig::Frame(app->SceneAs<WitchHouseScene>(), elapsed); }
     // A bowl bottom of two triangles stands in for the cauldron; the fire
     // gets it as its collider and its one emitter below it.
     void LightTheFire() {
         const std::string file = xfixture::TextFile(
             {xfixture::Mesh("boiler", {{-1, 0, -1}, {1, 0, -1}, {1, 0.5f, 1}, {-1, 0, 1}}, {{0, 1, 2, 3}})});
-        app->witchHouse.boilerMesh = std::make_unique<CMeshObject>();
-        ASSERT_EQ(app->witchHouse.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
+        app->SceneAs<WitchHouseScene>().boilerMesh = std::make_unique<CMeshObject>();
+        ASSERT_EQ(app->SceneAs<WitchHouseScene>().boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
                                         static_cast<std::uint32_t>(file.size())),
                   S_OK);
-        app->witchHouse.SetUpFire(app->device.get(), app->textures.GetTexture("03_fire"));
+        app->SceneAs<WitchHouseScene>().SetUpFire(app->device.get(), app->textures.GetTexture("03_fire"));
     }
     std::vector<const FakeDraw*> Matching(std::uint32_t fvf) const {
         std::vector<const FakeDraw*> found;
@@ -87,8 +88,8 @@ TEST(WitchHouseScene, CauldronWritesOnlyDepthAndTheFireBurnsAroundIt) {
         else {
             const std::string file = xfixture::TextFile({xfixture::Mesh("boiler", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                                                                         {{0, 1, 2}})});
-            g.app->witchHouse.boilerMesh = std::make_unique<CMeshObject>();
-            ASSERT_EQ(g.app->witchHouse.boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
+            g.app->SceneAs<WitchHouseScene>().boilerMesh = std::make_unique<CMeshObject>();
+            ASSERT_EQ(g.app->SceneAs<WitchHouseScene>().boilerMesh->Load(reinterpret_cast<const std::uint8_t*>(file.data()),
                                               static_cast<std::uint32_t>(file.size())),
                       S_OK);
         }
@@ -125,7 +126,7 @@ TEST(WitchHouseScene, CauldronWritesOnlyDepthAndTheFireBurnsAroundIt) {
                 EXPECT_LT(g.IndexOf(d), g.IndexOf(g.Only("03_clouds")));
             }
             // A 100 ms frame is a tenth of a second of fire.
-            EXPECT_NEAR(g.app->witchHouse.particles.emitters.at(0).elapsed, 0.1f, 1e-5f);
+            EXPECT_NEAR(g.app->SceneAs<WitchHouseScene>().particles.emitters.at(0).elapsed, 0.1f, 1e-5f);
             // The layers after the fire blend again.
             EXPECT_EQ(head->RenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);
         } else {
@@ -154,7 +155,7 @@ TEST(WitchHouseScene, EyesGlowInTheLastTwoSecondsOfTheWitchCycle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fraction);
         WitchHouse g;
-        g.app->witchHouse.eyePair = 2;
+        g.app->SceneAs<WitchHouseScene>().eyePair = 2;
         g.SetEvent(WitchCycle, 10000, 10000 * c.fraction);
         SeedRandom(1);
         ASSERT_EQ(g.Frame(), S_OK);
@@ -169,8 +170,8 @@ TEST(WitchHouseScene, EyesGlowInTheLastTwoSecondsOfTheWitchCycle) {
             });
         }
         // While they glow the pair stays; outside the glow it is drawn again.
-        if (c.drawn) EXPECT_EQ(g.app->witchHouse.eyePair, 2);
-        else EXPECT_EQ(g.app->witchHouse.eyePair, Lcg(1).Next() % 4);
+        if (c.drawn) EXPECT_EQ(g.app->SceneAs<WitchHouseScene>().eyePair, 2);
+        else EXPECT_EQ(g.app->SceneAs<WitchHouseScene>().eyePair, Lcg(1).Next() % 4);
     }
 }
 
@@ -190,7 +191,7 @@ TEST(WitchHouseScene, EyePairsSitWhereTheTableSays) {
         SCOPED_TRACE(c.width);
         WitchHouse g(c.width, c.width * 3 / 4);
         const float u = c.width / 1024.0f;
-        g.app->witchHouse.eyePair = c.row;
+        g.app->SceneAs<WitchHouseScene>().eyePair = c.row;
         g.SetEvent(WitchCycle, 10000, 9000);
         ASSERT_EQ(g.Frame(), S_OK);
         const std::vector<const FakeDraw*> eyes = g.DrawsWith("03_eye");
@@ -287,9 +288,9 @@ TEST(WitchHouseScene, SteamAndPumpkinLightScrollWithTheFrameTime) {
     }
     // However long the house has run, the offsets stay where a float still
     // resolves a frame's step.
-    EXPECT_GE(g.app->witchHouse.steamScroll, 0.0f);
-    EXPECT_LT(g.app->witchHouse.steamScroll, 1.0f);
-    EXPECT_LT(g.app->witchHouse.pumpkinLightScroll, 1.0f);
+    EXPECT_GE(g.app->SceneAs<WitchHouseScene>().steamScroll, 0.0f);
+    EXPECT_LT(g.app->SceneAs<WitchHouseScene>().steamScroll, 1.0f);
+    EXPECT_LT(g.app->SceneAs<WitchHouseScene>().pumpkinLightScroll, 1.0f);
 }
 
 TEST(WitchHouseScene, PumpkinLightsAreGivenCornerByCorner) {
@@ -344,7 +345,7 @@ TEST(WitchHouseScene, PumpkinFlashLightsTheChosenPumpkinAndFades) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         WitchHouse g;
-        g.app->witchHouse.flashChoice = c.choice;
+        g.app->SceneAs<WitchHouseScene>().flashChoice = c.choice;
         g.SetEvent(Apparition, 1000, 1000 * c.fraction);
         ASSERT_EQ(g.Frame(), S_OK);
         const FakeDraw* d = g.Only("03_pumpkin_flash");
@@ -358,7 +359,7 @@ TEST(WitchHouseScene, PumpkinFlashLightsTheChosenPumpkinAndFades) {
             {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
         });
         EXPECT_EQ(d->RenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_INVSRCALPHA);
-        EXPECT_EQ(g.app->witchHouse.flashChoice, c.choice);
+        EXPECT_EQ(g.app->SceneAs<WitchHouseScene>().flashChoice, c.choice);
     }
 }
 
@@ -397,7 +398,7 @@ TEST(WitchHouseScene, QuietFrameChoosesEyesFlashAndBolt) {
         Lcg lcg(seed);
         std::vector<int> r(4);
         for (int& v : r) v = lcg.Next();
-        const WitchHouseScene& s = g.app->witchHouse;
+        const WitchHouseScene& s = g.app->SceneAs<WitchHouseScene>();
         EXPECT_EQ(s.eyePair, r[0] % 4);
         EXPECT_EQ(s.flashChoice, r[1] % 3);
         EXPECT_FLOAT_EQ(s.bolt.x, static_cast<float>((r[2] % 600 + 200) * 800 / 1024.0));
@@ -464,7 +465,7 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
     WitchHouse g;
     g.LightTheFire();
     if (HasFatalFailure()) return;
-    Device3D* const device = g.app->witchHouse.particles.device;
+    Device3D* const device = g.app->SceneAs<WitchHouseScene>().particles.device;
     g.app->rain = std::make_unique<CRainBox>(200, 0.02f, 0.0f, 10.0f, 20.0f, 20.0f, 10.0f, -10.0f);
     SeedRandom(4242);
     // The cycles start-up schedules for this scene.
@@ -476,14 +477,14 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
     for (int frame = 0; simulated < kHours * 3600000; ++frame) {
         const double elapsed = lengths[frame % 12];
         const bool fireShown = frame % kFireEvery == 0;
-        g.app->witchHouse.particles.device = fireShown ? device : nullptr;
+        g.app->SceneAs<WitchHouseScene>().particles.device = fireShown ? device : nullptr;
         g.app->optRain = fireShown ? 1 : 0;
         g.app->Update(elapsed);
         ASSERT_EQ(g.Frame(elapsed), S_OK);
         simulated += elapsed;
 
         const std::size_t flames = g.Matching(kFlame).size();
-        ASSERT_EQ(flames, fireShown ? g.app->witchHouse.particles.particles.size() : 0u);
+        ASSERT_EQ(flames, fireShown ? g.app->SceneAs<WitchHouseScene>().particles.particles.size() : 0u);
         // Everything but the flames and the rain: the same handful of layers
         // every frame, give or take the timed ones.
         const std::size_t layers = g.Draws().size() - flames - g.Matching(D3DFVF_XYZ | D3DFVF_DIFFUSE).size();
@@ -496,7 +497,7 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
 
         SCOPED_TRACE(simulated / 60000);
         nextCheck += 600000;
-        const CParticleSystem& fire = g.app->witchHouse.particles;
+        const CParticleSystem& fire = g.app->SceneAs<WitchHouseScene>().particles;
         fewest = std::min(fewest, fire.particles.size());
         most = std::max(most, fire.particles.size());
         if (capacity == 0) {
@@ -510,7 +511,7 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
         ASSERT_LE(g.app->events.capacity(), eventCapacity) << "the event list grew";
         ASSERT_GE(g.app->Remaining(WitchCycle), 0);
         ASSERT_GE(g.app->Remaining(ThunderCycle), 0);
-        const WitchHouseScene& s = g.app->witchHouse;
+        const WitchHouseScene& s = g.app->SceneAs<WitchHouseScene>();
         ASSERT_TRUE(s.steamScroll >= 0 && s.steamScroll < 1) << s.steamScroll;
         ASSERT_TRUE(s.pumpkinLightScroll >= 0 && s.pumpkinLightScroll < 1) << s.pumpkinLightScroll;
         ASSERT_TRUE(s.eyePair >= 0 && s.eyePair < 4);

@@ -34,24 +34,29 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Mean brightness (0..1) of a region of a screenshot: WxH+X+Y.
 brightness() { convert "$1" -crop "$2" +repage -colorspace gray -format "%[fx:mean]" info:; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# The painted backgrounds of an archive as $work/Scene0N.jpg, for scene_of.
+# The painted backgrounds of an archive as $work/FOLDER.jpg, for scene_of,
+# with the program's own list of its scenes beside hmpack in $work/scenes.
 backgrounds() {  # backgrounds HMPACK ARCHIVE
-    for bg in Scene01 Scene02 Scene03; do "$1" cat "$2" "$bg/bg.jpg" > "$work/$bg.jpg"; done
+    "$(dirname "$1")/hollowmere" --list-scenes > "$work/scenes"
+    local option folder
+    while IFS=$'\t' read -r option folder _; do
+        "$1" cat "$2" "$folder/bg.jpg" > "$work/$folder.jpg"
+    done < "$work/scenes"
 }
-# Which scene a screenshot shows, on the whole 1024x768 screen or in a
-# region: the background it lies nearest to (the layers over a background
-# change it far less than another background would).
+# Which scene a screenshot shows (its --scene name), on the whole 1024x768
+# screen or in a region: the background it lies nearest to (the layers over a
+# background change it far less than another background would).
 scene_of() {  # scene_of PNG [WxH+X+Y]
-    local picture=$1 size=1024x768 best="" best_error=2 error
+    local picture=$1 size=1024x768 best="" best_error=2 error option folder
     if [ -n "${2:-}" ]; then
         size=${2%%+*}
         convert "$1" -crop "$2" +repage "$work/region.png"
         picture=$work/region.png
     fi
-    for pair in graveyard:Scene01 crypt:Scene03 witch:Scene02; do
-        error=$(compare -metric RMSE "$picture" \( "$work/${pair#*:}.jpg" -resize "$size!" \) null: 2>&1 |
+    while IFS=$'\t' read -r option folder _; do
+        error=$(compare -metric RMSE "$picture" \( "$work/$folder.jpg" -resize "$size!" \) null: 2>&1 |
                 sed 's/.*(\(.*\)).*/\1/')
-        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=${pair%%:*}; best_error=$error; fi
-    done
+        if awk -v a="$error" -v b="$best_error" 'BEGIN { exit !(a < b) }'; then best=$option; best_error=$error; fi
+    done < "$work/scenes"
     echo "$best"
 }

@@ -198,7 +198,7 @@ TEST(LaunchOptions, UsageListsEverySwitchAndOptionTheParserKnows) {
     const std::set<std::string> expected = {"/s",        "/p",          "/c",      "/a",         "/t",
                                             "/m",        "--root",      "--window-id", "--scene", "--clouds",
                                             "--no-clouds", "--rain",    "--no-rain", "--sound",   "--no-sound",
-                                            "--bats",    "--fps",       "--mode",  "--help",     "--version"};
+                                            "--bats",    "--fps",       "--mode",  "--help",     "--version", "--list-scenes"};
     EXPECT_EQ(UsageNames(), expected);
     // And every option the usage names is one the parser takes.
     for (const std::string& name : expected) {

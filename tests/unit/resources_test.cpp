@@ -11,6 +11,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/PosixFile.h"
 #include "scenes/Manifest.h"
+#include "scenes/SceneTable.h"
+#include "scenes/witch/WitchHouseScene.h"
 #include "sound/SoundBuffer.h"
 
 namespace {
@@ -34,8 +36,8 @@ CResourceArchive* Resources::archive = nullptr;
 
 TEST_F(Resources, EveryPictureOfTheManifestDecodes) {
     std::vector<TextureEntry> all = CommonTextures();
-    for (Scene scene : {Scene::Graveyard, Scene::Crypt, Scene::WitchHouse})
-        for (const TextureEntry& entry : SceneTextures(scene)) all.push_back(entry);
+    for (const SceneRow& row : SceneRows())
+        for (const TextureEntry& entry : row.make()->Textures()) all.push_back(entry);
     all.push_back({"splash", "splash.jpg", true, 2});
     all.push_back({"splash_small", "splash_small.jpg", true, 2});
     for (const TextureEntry& entry : all) {
@@ -75,7 +77,14 @@ TEST_F(Resources, EverySoundDecodes) {
     FakePlatform fake;
     std::unique_ptr<SoundDevice> device;
     ASSERT_EQ(fake.sound.CreateDevice(&device), S_OK);
-    for (const SoundEntry& entry : Sounds()) {
+    SceneSounds shared;
+    std::vector<SoundEntry> all = CommonSounds(shared);
+    std::vector<std::unique_ptr<SceneModule>> scenes;
+    for (const SceneRow& row : SceneRows()) {
+        scenes.push_back(row.make());
+        for (const SoundEntry& entry : scenes.back()->Sounds(shared)) all.push_back(entry);
+    }
+    for (const SoundEntry& entry : all) {
         SCOPED_TRACE(entry.path);
         const std::uint8_t* bytes = nullptr;
         std::uint32_t size = 0;
@@ -109,7 +118,7 @@ TEST_F(Resources, EveryMeshLoadsAndTheBatFramesMatch) {
 
     const std::uint8_t* bytes = nullptr;
     std::uint32_t size = 0;
-    ASSERT_TRUE(Find(kBoilerMeshPath, &bytes, &size));
+    ASSERT_TRUE(Find(WitchHouseScene::kBoilerMeshPath, &bytes, &size));
     CMeshObject boiler;
     ASSERT_EQ(boiler.Load(bytes, size), S_OK);
     D3DVERTEX* vertices = nullptr;

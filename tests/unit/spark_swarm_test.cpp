@@ -13,6 +13,8 @@
 #include "platform/sdl/PosixFile.h"
 #include "scenes/Random.h"
 #include "scenes/SaverApp.h"
+#include "scenes/crypt/CryptScene.h"
+#include "scenes/graveyard/GraveyardScene.h"
 #include "scenes/shared/SparkSwarm.h"
 #include "support/Lcg.h"
 #include "support/FakeDevice.h"
@@ -222,13 +224,14 @@ TEST(SparkSwarm, TheGraveyardAndTheCryptGetTheirOwnSwarms) {
         ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
         SaverRun run("hm-spark-swarm-test", c.fileScene);
         run.Run();
-        const CSaverApp& app = *run.app;
+        CSaverApp& app = *run.app;
         ASSERT_FALSE(app.fatalError);
         ASSERT_EQ(app.width, 800);
-        const std::unique_ptr<CSparkSwarm>& swarm = c.fileScene == 2 ? app.graveyard.sparks : app.crypt.sparks;
+        const CSparkSwarm* swarm = nullptr;
+        if (auto* graveyard = dynamic_cast<GraveyardScene*>(app.ChosenScene())) swarm = graveyard->sparks.get();
+        if (auto* crypt = dynamic_cast<CryptScene*>(app.ChosenScene())) swarm = crypt->sparks.get();
         if (c.count == 0) {
-            EXPECT_FALSE(app.graveyard.sparks);
-            EXPECT_FALSE(app.crypt.sparks);
+            EXPECT_EQ(swarm, nullptr);
             continue;
         }
         ASSERT_TRUE(swarm);

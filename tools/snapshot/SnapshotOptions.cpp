@@ -1,10 +1,12 @@
 #include "snapshot/SnapshotOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 
+#include "scenes/SceneTable.h"
 #include "scenes/Settings.h"
 
 namespace {
@@ -60,12 +62,25 @@ bool ParseSwitch(const std::string& text, std::int32_t* value) {
     return true;
 }
 
+// The scenes by the number the program draws them by: "1 graveyard, 2 crypt".
+std::string ScenesByNumber() {
+    std::vector<const SceneRow*> rows;
+    for (const SceneRow& row : SceneRows()) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](const SceneRow* a, const SceneRow* b) { return a->id < b->id; });
+    std::string text;
+    for (const SceneRow* row : rows)
+        text += (text.empty() ? "" : ", ") + std::to_string(static_cast<int>(row->id)) + " " + row->readable;
+    return text;
+}
+
 }  // namespace
 
-const char* SnapshotUsage() {
+bool SnapshotSceneKnown(std::int32_t scene) { return scene > 0 && FindScene(static_cast<Scene>(scene)) != nullptr; }
+
+std::string SnapshotUsage() {
     return "usage: snapshot --scene N --time MS [--seed S] [--step MS] [--exit-at MS] [--mode WxHxD]\n"
            "                [--clouds 0|1] [--rain 0|1] [--bats N] [--resources FILE] -o FILE.png\n"
-           "  --scene N       1 graveyard, 2 crypt, 3 witch's house\n"
+           "  --scene N       " + ScenesByNumber() + "\n"
            "  --time MS       simulated milliseconds from the first frame to the picture\n"
            "  --seed S        tick count at start-up, which seeds the random draws (default 1)\n"
            "  --step MS       simulated milliseconds per frame (default 20)\n"
@@ -102,11 +117,11 @@ bool ParseSnapshotOptions(const std::vector<std::string>& args, SnapshotOptions*
         const std::string& value = args[++i];
         std::uint64_t number = 0;
         bool ok = true;
-        const char* expected = "";
+        std::string expected;
         if (name == "--scene") {
-            ok = ParseUnsigned(value, 3, &number) && number >= 1;
+            ok = ParseUnsigned(value, 1000, &number) && SnapshotSceneKnown(static_cast<std::int32_t>(number));
             parsed.scene = static_cast<std::int32_t>(number);
-            expected = "1, 2 or 3";
+            expected = "one of " + ScenesByNumber();
         } else if (name == "--time") {
             ok = ParseMilliseconds(value, &parsed.time);
             expected = "milliseconds, 0 or more";

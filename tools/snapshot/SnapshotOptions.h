@@ -8,7 +8,7 @@
 #include <vector>
 
 struct SnapshotOptions {
-    std::int32_t scene = 0;  // 1 graveyard, 2 crypt, 3 witch's house
+    std::int32_t scene = 0;  // the scene's id in the scenes' table
     double time = 0;         // simulated milliseconds since the first frame
     std::uint32_t seed = 1;  // the tick count the program reads at start-up
     double step = 20;        // simulated milliseconds per frame
@@ -24,4 +24,6 @@ constexpr double kMaxFrames = 1e6;
 
 // args excludes the program name. False with a one-line reason in error.
 bool ParseSnapshotOptions(const std::vector<std::string>& args, SnapshotOptions* options, std::string* error);
-const char* SnapshotUsage();
+std::string SnapshotUsage();
+// Whether a --scene number names a scene the program has.
+bool SnapshotSceneKnown(std::int32_t scene);

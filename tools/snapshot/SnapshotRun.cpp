@@ -190,11 +190,6 @@ public:
     std::vector<std::string> lines;
 };
 
-std::int32_t FileSceneNumber(std::int32_t scene) {
-    // The settings file numbers the crypt 1 and the graveyard 2.
-    return scene == 1 ? 2 : scene == 2 ? 1 : scene;
-}
-
 }  // namespace
 
 std::string SnapshotSettingsXml(const SnapshotOptions& options) {
@@ -203,7 +198,7 @@ std::string SnapshotSettingsXml(const SnapshotOptions& options) {
         << "<duskmoore>\n"
         << "  <videomode value=\"0\"><mode width=\"" << options.width << "\" height=\"" << options.height
         << "\" colordepth=\"" << options.depth << "\"/></videomode>\n"
-        << "  <scene><index value=\"" << FileSceneNumber(options.scene) << "\" last=\"0\"/>"
+        << "  <scene><index value=\"" << FileNumberOf(static_cast<Scene>(options.scene)) << "\" last=\"0\"/>"
         << "<clouds value=\"" << options.clouds << "\"/><sound value=\"0\"/>"
         << "<rain value=\"" << options.rain << "\"/><bats value=\"" << options.bats << "\"/></scene>\n"
         << "</duskmoore>\n";
@@ -216,8 +211,8 @@ std::string ProgramResourcePath(System& system) {
 
 bool RenderSnapshots(const SnapshotOptions& options, const std::vector<double>& times,
                      std::vector<SnapshotPicture>* pictures, std::string* error) {
-    if (options.scene < 1 || options.scene > 3 || options.step <= 0 || times.empty()) {
-        *error = "nothing to render: a scene 1 to 3, a positive step and a time are needed";
+    if (!SnapshotSceneKnown(options.scene) || options.step <= 0 || times.empty()) {
+        *error = "nothing to render: a scene of the program's, a positive step and a time are needed";
         return false;
     }
 

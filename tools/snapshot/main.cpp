@@ -12,13 +12,13 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(SnapshotUsage(), stdout);
+        std::fputs(SnapshotUsage().c_str(), stdout);
         return 0;
     }
     SnapshotOptions options;
     std::string error;
     if (!ParseSnapshotOptions(args, &options, &error)) {
-        std::fprintf(stderr, "snapshot: %s\n%s", error.c_str(), SnapshotUsage());
+        std::fprintf(stderr, "snapshot: %s\n%s", error.c_str(), SnapshotUsage().c_str());
         return 2;
     }
     SnapshotPicture picture;

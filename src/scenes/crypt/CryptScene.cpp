@@ -1,14 +1,18 @@
 #include "scenes/crypt/CryptScene.h"
 
 #include "scenes/Random.h"
+#include "scenes/crypt/CryptLayout.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
 
 using namespace layers;
 
 namespace {
-constexpr std::uint32_t kTex1 = D3DFVF_XYZRHW | D3DFVF_TEX1;
-constexpr std::uint32_t kDiffuseTex1 = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+const WalkerLook kWalker{"02_monster02_1", "02_monster02_2", 300, 456, 75};
+
+ScreenQuad QuadAt(const CanvasMap& m, const cryptlayout::Place& p) {
+    return ScreenQuad::FromRect(m.X(p.left), m.Y(p.top), m.X(p.right), m.Y(p.bottom));
+}
 
 std::uint32_t Black(double alpha) { return static_cast<std::uint32_t>(alpha) << 24; }
 
@@ -27,8 +31,51 @@ std::uint32_t BloodWindowColor(double remaining) {
 }
 }  // namespace
 
-std::unique_ptr<CSparkSwarm> CryptScene::MakeSparks(std::int32_t width) {
-    return MakeSparkBand(40, width, 0.3486328125, 0.537109375);
+std::unique_ptr<CSparkSwarm> CryptScene::MakeSparks(const CanvasMap& canvas) {
+    return MakeSparkBand(40, canvas, 357, 550);
+}
+
+const std::vector<TextureEntry>& CryptScene::Textures() const {
+    // The clouds, the walker and the fireflies are the graveyard's pictures.
+    static const std::vector<TextureEntry> textures = {
+        {"02_bg", "Scene03/bg.jpg", true, 2},
+        {"02_clouds", "Scene01/clouds.dds", false, 0},
+        {"02_clouds_bg", "Scene03/clouds_bg.dds", false, 0},
+        {"02_grave01", "Scene03/grave01.dds", false, 0},
+        {"02_grave02", "Scene03/grave02.dds", false, 0},
+        {"02_grave03", "Scene03/grave03.dds", false, 0},
+        {"02_crypt", "Scene03/crypt.dds", false, 0},
+        {"02_monster02_1", "Scene01/monster02_1.dds", false, 0},
+        {"02_monster02_2", "Scene01/monster02_2.dds", false, 0},
+        {"02_phantom01", "Scene03/phantom01.dds", false, 0},
+        {"02_phantom02", "Scene03/phantom02.dds", false, 0},
+        {"02_window01", "Scene03/window01.dds", false, 0},
+        {"02_window02", "Scene03/window02.dds", false, 0},
+        {"02_pumpkin", "Scene03/pumpkin.dds", false, 0},
+        {"02_spark", "Scene01/spark.dds", false, 0},
+    };
+    return textures;
+}
+
+std::vector<SoundEntry> CryptScene::Sounds(SceneSounds& shared) {
+    return {
+        {"scene01/monster02.ogg", &shared.walker},
+        {"scene03/monster01.ogg", &phantomSounds[0]},
+        {"scene03/monster02.ogg", &phantomSounds[1]},
+        {"scene03/bloodwindow01.ogg", &bloodWindowSounds[0]},
+        {"scene03/bloodwindow02.ogg", &bloodWindowSounds[1]},
+    };
+}
+
+void CryptScene::Start(CEventTimer& events) {
+    events.Schedule(Window1, 0);
+    events.Schedule(Window2, 0);
+}
+
+void CryptScene::TexturesLoaded(SceneLoading& loading) { sparks = MakeSparks(loading.canvas); }
+
+void CryptScene::OnEvent(CEventTimer& events, std::int32_t id) {
+    if (id == Window1 || id == Window2) events.Schedule(id, Rand() % 40000 + 40000);
 }
 
 void CryptScene::Frame(SceneContext& c, BatBlock& bats) {
@@ -40,7 +87,7 @@ void CryptScene::Frame(SceneContext& c, BatBlock& bats) {
     DrawSparkLayer(c, sparks.get(), "02_spark");
 
     const double walk = c.events.ElapsedFraction(Walker);
-    if (walk > 0) DrawWalker(c, walk);
+    if (walk > 0) DrawWalker(c, walker, kWalker, walk);
     else walker.Choose(c);
 
     DrawGraves(c);
@@ -52,23 +99,11 @@ void CryptScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double appear = c.events.ElapsedFraction(Apparition);
     if (appear > 0) {
-        c.sounds.monster[apparitionChoice == 1 ? 3 : 2].Play(0.8f);
+        phantomSounds[apparitionChoice == 1 ? 1 : 0].Play(0.8f);
         DrawPhantom(c, appear);
     } else {
         ChoosePhantom(c);
     }
-}
-
-void CryptScene::DrawWalker(SceneContext& c, double walk) const {
-    WalkerSetUp(c, "02_monster02_1", "02_monster02_2");
-    const float unit = c.Canvas(1);
-    const auto left = static_cast<float>(walker.startX - walker.travel * unit * walker.direction * walk);
-    ScreenQuad monster = ScreenQuad::FromRect(left, c.Canvas(300), left + c.Canvas(75), c.Canvas(456))
-                             .Coords(0, walker.direction, 0, 1)
-                             .Coords2(0, walker.direction, 0, 1);
-    // No stage reads it; the fade is kept for the layout's sake.
-    monster.Color(Black((1 - walk) * 255));
-    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
 }
 
 void CryptScene::DrawGraves(SceneContext& c) const {
@@ -79,23 +114,21 @@ void CryptScene::DrawGraves(SceneContext& c) const {
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     struct Layer {
         const char* key;
-        float left, top, right, bottom;
+        const cryptlayout::Place& place;
     };
     static const Layer kGraves[] = {
-        {"02_grave03", 43, 340, 563, 610},
-        {"02_crypt", 694, 200, 1024, 712},
-        {"02_grave01", 768, 512, 1024, 768},
-        {"02_grave02", 0, 468, 512, 768},
+        {"02_grave03", cryptlayout::kGrave03},
+        {"02_crypt", cryptlayout::kCrypt},
+        {"02_grave01", cryptlayout::kGrave01},
+        {"02_grave02", cryptlayout::kGrave02},
     };
     for (const Layer& layer : kGraves) {
         d.SetTexture(0, c.Picture(layer.key));
-        DrawScreenQuad(d, kTex1,
-                       ScreenQuad::FromRect(c.Canvas(layer.left), c.Canvas(layer.top), c.Canvas(layer.right),
-                                            c.Canvas(layer.bottom)));
+        DrawScreenQuad(d, kTex1, QuadAt(c.canvas, layer.place));
     }
 }
 
-void CryptScene::DrawWindows(SceneContext& c) const {
+void CryptScene::DrawWindows(SceneContext& c) {
     Device3D& d = c.device;
     const CEventTimer& events = c.events;
     // Lit for the first half of its cycle. Before the first frame with time
@@ -103,19 +136,17 @@ void CryptScene::DrawWindows(SceneContext& c) const {
     // time is still 0 then, which no lit window ever shows.
     if (events.RemainingFraction(Window1) > 0.5 && events.Remaining(Window1) > 0) {
         d.SetTexture(0, c.Picture("02_window01"));
-        DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(c.Canvas(366), c.Canvas(170), c.Canvas(430), c.Canvas(234)));
+        DrawScreenQuad(d, kTex1, QuadAt(c.canvas, cryptlayout::kWindow01));
     }
 
     if (events.RemainingFraction(Window2) < 0.5) {
         const double remaining = events.Remaining(Window2);
-        if (remaining < 1000 && remaining * 0.001 >= 0.5) c.sounds.bloodWindow[0].Play(0.8f);
+        if (remaining < 1000 && remaining * 0.001 >= 0.5) bloodWindowSounds[0].Play(0.8f);
         Stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE);
         d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
         d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         d.SetTexture(0, c.Picture("02_window02"));
-        DrawScreenQuad(d, kDiffuseTex1,
-                       ScreenQuad::FromRect(c.Canvas(135), c.Canvas(228), c.Canvas(335), c.Canvas(398))
-                           .Color(BloodWindowColor(remaining)));
+        DrawScreenQuad(d, kDiffuseTex1, QuadAt(c.canvas, cryptlayout::kWindow02).Color(BloodWindowColor(remaining)));
     }
 }
 
@@ -127,12 +158,12 @@ void CryptScene::DrawPumpkin(SceneContext& c) const {
     if (x >= 4096) x = 8191 - x;
     d.SetTexture(0, c.Picture("02_pumpkin"));
     DrawScreenQuad(d, kDiffuseTex1,
-                   ScreenQuad::FromRect(c.Canvas(832), c.Canvas(475), c.Canvas(1002), c.Canvas(615))
-                       .Color(static_cast<std::uint32_t>(x / 16) << 24));
+                   QuadAt(c.canvas, cryptlayout::kPumpkin).Color(static_cast<std::uint32_t>(x / 16) << 24));
 }
 
 void CryptScene::ChoosePhantom(const SceneContext& c) {
-    apparitionX = c.Canvas(Rand() % 600 + 200);
+    const CanvasMap::Span ground = c.canvas.Roam(200, 800);
+    apparitionX = c.canvas.X(Rand() % ground.count + ground.from);
     apparitionMirror = RandomSign();
     apparitionChoice = Rand() % 2;
 }
@@ -144,10 +175,10 @@ void CryptScene::DrawPhantom(SceneContext& c, double appear) const {
     FadeSetUp(d);
     d.SetTexture(0, c.Picture(growing ? "02_phantom02" : "02_phantom01"));
     // The second phantom grows out of a point towards the viewer.
-    const float unit = c.Canvas(1);
-    const float halfWidth = growing ? static_cast<float>(358 * unit * appear) : c.Canvas(89);
-    const float halfHeight = growing ? halfWidth : c.Canvas(179);
-    const float y = c.Canvas(512);
+    const CanvasMap& m = c.canvas;
+    const float halfWidth = growing ? static_cast<float>(358 * m.Unit() * appear) : m.Size(89);
+    const float halfHeight = growing ? halfWidth : m.Size(179);
+    const float y = m.Y(512);
     ScreenQuad phantom =
         ScreenQuad::FromRect(apparitionX - halfWidth, y - halfHeight, apparitionX + halfWidth, y + halfHeight)
             .Coords(0, apparitionMirror, 0, 1);

@@ -6,9 +6,36 @@
 
 using namespace layers;
 
-std::unique_ptr<CSparkSwarm> GraveyardScene::MakeSparks(std::int32_t width) {
-    return MakeSparkBand(20, width, 0.37109375, 0.48828125);
+namespace {
+const WalkerLook kWalker{"01_monster02_1", "01_monster02_2", 356, 456, 50};
+}  // namespace
+
+std::unique_ptr<CSparkSwarm> GraveyardScene::MakeSparks(const CanvasMap& canvas) {
+    return MakeSparkBand(20, canvas, 380, 500);
 }
+
+const std::vector<TextureEntry>& GraveyardScene::Textures() const {
+    static const std::vector<TextureEntry> textures = {
+        {"01_bg", "Scene01/bg.jpg", true, 2},
+        {"01_bg_new", "Scene01/bg_new.dds", false, 0},
+        {"01_clouds", "Scene01/clouds.dds", false, 0},
+        {"01_clouds_bg", "Scene01/clouds_bg.dds", false, 0},
+        {"01_grave", "Scene01/grave.dds", false, 0},
+        {"01_oldtree", "Scene01/oldtree.dds", false, 0},
+        {"01_monster01", "Scene01/monster01.dds", false, 0},
+        {"01_monster02_1", "Scene01/monster02_1.dds", false, 0},
+        {"01_monster02_2", "Scene01/monster02_2.dds", false, 0},
+        {"01_bulb", "Scene01/bulb.dds", false, 0},
+        {"01_spark", "Scene01/spark.dds", false, 0},
+    };
+    return textures;
+}
+
+std::vector<SoundEntry> GraveyardScene::Sounds(SceneSounds& shared) {
+    return {{"scene01/monster01.ogg", &apparitionSound}, {"scene01/monster02.ogg", &shared.walker}};
+}
+
+void GraveyardScene::TexturesLoaded(SceneLoading& loading) { sparks = MakeSparks(loading.canvas); }
 
 void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
     Preamble(c.device);
@@ -22,7 +49,7 @@ void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
     DrawFog(c);
 
     const double walk = c.events.ElapsedFraction(Walker);
-    if (walk > 0) DrawWalker(c, walk);
+    if (walk > 0) DrawWalker(c, walker, kWalker, walk);
     else walker.Choose(c);
 
     DrawGrave(c);
@@ -32,7 +59,7 @@ void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double appear = c.events.ElapsedFraction(Apparition);
     if (appear > 0) {
-        c.sounds.monster[0].Play(0.8f);
+        apparitionSound.Play(0.8f);
         DrawApparition(c, appear);
     } else {
         ChooseApparition(c);
@@ -42,8 +69,9 @@ void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
     const double grown = c.events.Elapsed(Bulb);
     if (grown < 0) {
         c.events.Schedule(Bulb, 5000);
-        bulbX = c.Canvas(Rand() % 500);
-        bulbY = c.Canvas(Rand() % 98 + 670);
+        const CanvasMap::Span grass = c.canvas.Roam(0, 500);
+        bulbX = c.canvas.X(Rand() % grass.count + grass.from);
+        bulbY = c.canvas.Y(Rand() % 98 + 670);
     }
     DrawBulb(c, grown);
 
@@ -57,8 +85,8 @@ void GraveyardScene::DrawClouds(SceneContext& c) const {
     const float u = Wrap(c.sceneTime * 0.00002);
     const float v = Wrap(-c.sceneTime * 0.000002);
     const ScreenQuad clouds =
-        ScreenQuad::FromRect(0, 0, static_cast<float>(c.width), c.Canvas(512)).Coords(u, u + 1, v, v + 1);
-    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_TEX2, clouds);
+        ScreenQuad::FromRect(0, 0, static_cast<float>(c.canvas.Width()), c.canvas.Y(512)).Coords(u, u + 1, v, v + 1);
+    DrawScreenQuad(c.device, kTex2, clouds);
 }
 
 void GraveyardScene::DrawFog(SceneContext& c) const {
@@ -74,20 +102,10 @@ void GraveyardScene::DrawFog(SceneContext& c) const {
     d.SetTexture(0, c.Picture("01_bg_new"));
     d.SetTexture(1, c.Picture("01_bg_new"));
     const auto fog = static_cast<float>(fogScroll);
-    const ScreenQuad band = ScreenQuad::FromRect(0, c.Canvas(426), static_cast<float>(c.width), c.Canvas(595))
-                                .Coords(0.5f, 1.5f, fog, fog + 1);
-    DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX2, band);
-}
-
-void GraveyardScene::DrawWalker(SceneContext& c, double walk) const {
-    WalkerSetUp(c, "01_monster02_1", "01_monster02_2");
-    const auto W = static_cast<float>(c.width);
-    const auto left = static_cast<float>(walker.startX - walk * (W * walker.travel / 1024.0 * walker.direction));
-    ScreenQuad monster = ScreenQuad::FromRect(left, c.Canvas(356), left + c.Canvas(50), c.Canvas(456))
-                             .Coords(0, walker.direction, 0, 1)
-                             .Coords2(0, walker.direction, 0, 1);
-    monster.Color(static_cast<std::uint32_t>((1 - walk) * 255) << 24);
-    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, monster);
+    const ScreenQuad band =
+        ScreenQuad::FromRect(0, c.canvas.Y(426), static_cast<float>(c.canvas.Width()), c.canvas.Y(595))
+            .Coords(0.5f, 1.5f, fog, fog + 1);
+    DrawScreenQuad(d, kTex2, band);
 }
 
 void GraveyardScene::DrawGrave(SceneContext& c) const {
@@ -97,12 +115,13 @@ void GraveyardScene::DrawGrave(SceneContext& c) const {
     StageOff(d, 1);
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     d.SetTexture(0, c.Picture("01_grave"));
-    DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX1,
-                   ScreenQuad::FromRect(c.Canvas(275), c.Canvas(440), c.Canvas(475), c.Canvas(640)));
+    const CanvasMap& m = c.canvas;
+    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(275), m.Y(440), m.X(475), m.Y(640)));
 }
 
 void GraveyardScene::ChooseApparition(const SceneContext& c) {
-    apparitionX = static_cast<std::int32_t>((Rand() % 600 + 200) * static_cast<double>(c.width) / 1024.0);
+    const CanvasMap::Span ground = c.canvas.Roam(200, 800);
+    apparitionX = static_cast<std::int32_t>(c.canvas.X(Rand() % ground.count + ground.from));
     apparitionDirection = Rand() % 2 == 1 ? 1 : -1;
 }
 
@@ -113,10 +132,10 @@ void GraveyardScene::DrawApparition(SceneContext& c, double appear) const {
     d.SetTexture(0, c.Picture("01_monster01"));
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     const auto x = static_cast<float>(apparitionX);
-    ScreenQuad monster = ScreenQuad::FromRect(x, c.Canvas(256), x + c.Canvas(256), c.Canvas(768))
+    ScreenQuad monster = ScreenQuad::FromRect(x, c.canvas.Y(256), x + c.canvas.Size(256), c.canvas.Y(768))
                              .Coords(0, static_cast<float>(apparitionDirection), 0, 1);
     monster.Color(static_cast<std::uint32_t>((1 - appear) * 255) << 24);
-    DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, monster);
+    DrawScreenQuad(d, kDiffuseTex1, monster);
 }
 
 void GraveyardScene::DrawBulb(SceneContext& c, double grown) const {
@@ -124,8 +143,8 @@ void GraveyardScene::DrawBulb(SceneContext& c, double grown) const {
     FadeSetUp(d);
     Address(d, 0, D3DTADDRESS_CLAMP);
     d.SetTexture(0, c.Picture("01_bulb"));
-    const auto h = static_cast<float>(static_cast<float>(c.width) * 0.009765625 * grown * 0.0002);
-    DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX1, ScreenQuad::FromRect(bulbX - h, bulbY - h, bulbX + h, bulbY + h));
+    const auto h = static_cast<float>(c.canvas.Unit() * 10 * grown * 0.0002);
+    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(bulbX - h, bulbY - h, bulbX + h, bulbY + h));
 }
 
 void GraveyardScene::DrawTree(SceneContext& c) const {
@@ -134,6 +153,6 @@ void GraveyardScene::DrawTree(SceneContext& c) const {
     d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d.SetTexture(0, c.Picture("01_oldtree"));
-    DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX1,
-                   ScreenQuad::FromRect(c.Canvas(274), c.Canvas(408), c.Canvas(1024), c.Canvas(758)));
+    const CanvasMap& m = c.canvas;
+    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(274), m.Y(408), m.X(1024), m.Y(758)));
 }

@@ -12,11 +12,16 @@
 class GraveyardScene : public SceneModule {
 public:
     // The fireflies' band.
-    static std::unique_ptr<CSparkSwarm> MakeSparks(std::int32_t width);
+    static std::unique_ptr<CSparkSwarm> MakeSparks(const CanvasMap& canvas);
 
+    const std::vector<TextureEntry>& Textures() const override;
+    std::vector<SoundEntry> Sounds(SceneSounds& shared) override;
+    void TexturesLoaded(SceneLoading& loading) override;
     const char* BackgroundKey() const override { return "01_bg"; }
     void Frame(SceneContext& c, BatBlock& bats) override;
 
+    // Heard while the lightning shows the monster.
+    CSoundBuffer apparitionSound;
     std::unique_ptr<CSparkSwarm> sparks;
     double fogScroll = 0;
     WalkerPath walker;
@@ -26,7 +31,6 @@ public:
 private:
     void DrawClouds(SceneContext& c) const;
     void DrawFog(SceneContext& c) const;
-    void DrawWalker(SceneContext& c, double walk) const;
     void DrawGrave(SceneContext& c) const;
     void ChooseApparition(const SceneContext& c);
     void DrawApparition(SceneContext& c, double appear) const;

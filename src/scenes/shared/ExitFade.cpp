@@ -1,5 +1,7 @@
 #include "scenes/shared/ExitFade.h"
 
+#include "scenes/shared/SceneLayers.h"
+
 std::uint32_t ExitFadeColor(double fraction) {
     if (fraction <= 0) return 0;
     // The fraction is held in single precision and the rest worked in double,
@@ -26,16 +28,13 @@ HRESULT DrawExitFade(SceneContext& c) {
     Device3D& d = c.device;
     d.SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
     d.SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    d.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    d.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    layers::VertexColourSetUp(d);
     d.SetTexture(0, nullptr);
     struct Vertex {
         float x, y, z, rhw;
         std::uint32_t color;
     };
-    const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+    const float w = static_cast<float>(c.canvas.Width()), h = static_cast<float>(c.canvas.Height());
     const Vertex quad[4] = {{0, h, 0, 1, color}, {0, 0, 0, 1, color}, {w, h, 0, 1, color}, {w, 0, 0, 1, color}};
-    return d.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, quad, 4, D3DDP_WAIT);
+    return d.DrawPrimitive(D3DPT_TRIANGLESTRIP, layers::kDiffuse, quad, 4, D3DDP_WAIT);
 }

@@ -36,10 +36,10 @@ void ExitVisitor::DrawSwarm(SceneContext& c, CMeshObject* batMesh) const {
     // A camera of its own at the origin, with a near plane close enough for
     // bats that brush past the lens; the next frame's camera set-up puts the
     // scene's back.
-    const float aspect = static_cast<float>(c.width) / static_cast<float>(c.height);
     c.camera.view = ToD3D(glm::lookAtLH(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
     device.SetTransform(D3DTRANSFORMSTATE_VIEW, c.camera.view);
-    c.camera.projection = ToD3D(glm::perspectiveLH_ZO(3.141592f / (3.0f * aspect), aspect, 0.01f, 1000.0f));
+    c.camera.projection =
+        ToD3D(glm::perspectiveLH_ZO(c.canvas.FieldOfView(), c.canvas.Aspect(), 0.01f, 1000.0f));
     device.SetTransform(D3DTRANSFORMSTATE_PROJECTION, c.camera.projection);
 
     // The y turn applies first in row-vector order, so it stands rightmost
@@ -80,14 +80,14 @@ HRESULT ExitVisitor::Draw(SceneContext& c, std::int32_t creature, CMeshObject* b
     else if (h < 0.8) alpha = static_cast<std::uint32_t>(h * 1.25 * 255);
     else alpha = static_cast<std::uint32_t>(l * 5 * 255);
 
-    ScreenQuad quad =
-        ScreenQuad::FromRect(c.Canvas(512 - m), c.Canvas(384 - m), c.Canvas(512 + m), c.Canvas(384 + m));
+    const CanvasMap& canvas = c.canvas;
+    ScreenQuad quad = ScreenQuad::FromRect(canvas.X(512 - m), canvas.Y(384 - m), canvas.X(512 + m), canvas.Y(384 + m));
     quad.Color(alpha << 24);
     if (bigBat) {
         // The big bat tilts by up to 45 degrees and drifts right as it comes.
-        quad.Turn(0.5f * c.width, 0.375f * c.width, static_cast<float>(-0.785375 * h));
-        const float drift = static_cast<float>(0.146484375 * c.width * h);
+        quad.Turn(canvas.X(512), canvas.Y(384), static_cast<float>(-0.785375 * h));
+        const auto drift = static_cast<float>(canvas.Unit() * 150 * h);
         for (float& x : quad.x) x += drift;
     }
-    return DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, quad);
+    return DrawScreenQuad(device, layers::kDiffuseTex1, quad);
 }

@@ -15,11 +15,12 @@ double ThunderElapsed(const SceneContext& c) { return c.events.Elapsed(ThunderCy
 void StepBolt(const SceneContext& c, BoltState& bolt, double thunder) {
     if (!bolt.placed) {
         bolt.placed = true;
-        bolt.x = c.Canvas(800);
+        bolt.x = c.canvas.X(800);
         bolt.mirror = -1;
     }
     if (BoltShows(thunder)) return;
-    bolt.x = c.Canvas(Rand() % 600 + 200);
+    const CanvasMap::Span sky = c.canvas.Roam(200, 800);
+    bolt.x = c.canvas.X(Rand() % sky.count + sky.from);
     bolt.mirror = Rand() % 2 == 1 ? 1.0f : -1.0f;
 }
 
@@ -29,8 +30,9 @@ void DrawBolt(SceneContext& c, const BoltState& bolt, double thunder) {
     layers::FadeSetUp(c.device);
     c.device.SetTexture(0, c.Picture("flash"));
     const ScreenQuad quad =
-        ScreenQuad::FromRect(bolt.x, 0, bolt.x + c.Canvas(200), c.Canvas(200)).Coords(0, bolt.mirror, 0, 1);
-    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_TEX1, quad);
+        ScreenQuad::FromRect(bolt.x, c.canvas.Y(0), bolt.x + c.canvas.Size(200), c.canvas.Y(200))
+            .Coords(0, bolt.mirror, 0, 1);
+    DrawScreenQuad(c.device, layers::kTex1, quad);
 }
 
 void DrawFlash(SceneContext& c, double thunder) {
@@ -39,11 +41,11 @@ void DrawFlash(SceneContext& c, double thunder) {
     const auto g = static_cast<std::uint32_t>((1.0 - k * k) * 255.0);
     c.device.SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_DESTCOLOR);
     c.device.SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
-    c.device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    c.device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    // The alpha is left as the layers before set it: the flash's blend reads none.
+    layers::VertexColourSetUp(c.device, false);
     c.device.SetTexture(0, nullptr);
     const ScreenQuad quad =
-        ScreenQuad::FromRect(0, 0, static_cast<float>(c.width), static_cast<float>(c.height))
+        ScreenQuad::FromRect(0, 0, static_cast<float>(c.canvas.Width()), static_cast<float>(c.canvas.Height()))
             .Color((g << 16) | (g << 8) | g);
-    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, quad);
+    DrawScreenQuad(c.device, layers::kDiffuse, quad);
 }

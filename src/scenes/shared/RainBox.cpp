@@ -1,6 +1,7 @@
 #include "scenes/shared/RainBox.h"
 
 #include "scenes/Random.h"
+#include "scenes/shared/SceneLayers.h"
 
 static_assert(sizeof(CRainBox::Vertex) == 16, "a rain vertex is position and colour, packed");
 
@@ -41,12 +42,8 @@ void CRainBox::Draw(Device3D& device) const {
     device.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     device.SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device.SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    device.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    layers::VertexColourSetUp(device);
+    layers::StageOff(device, 1);
     // Each streak is a pair of crossed flat triangles; seen from behind they
     // must still show.
     device.SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);

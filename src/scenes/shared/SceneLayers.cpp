@@ -48,6 +48,14 @@ void FadeSetUp(Device3D& device) {
     device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
 }
 
+void VertexColourSetUp(Device3D& device, bool withAlpha) {
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    if (!withAlpha) return;
+    device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+}
+
 float Wrap(double offset) { return static_cast<float>(offset - std::floor(offset)); }
 
 float RandomSign() { return Rand() % 2 == 1 ? 1.0f : -1.0f; }
@@ -56,8 +64,9 @@ void DrawCloudBand(SceneContext& c, const char* cloudsKey, const char* maskKey) 
     c.device.SetTexture(0, c.Picture(cloudsKey));
     c.device.SetTexture(1, c.Picture(maskKey));
     const float s = Wrap(c.sceneTime * 0.00002);
-    const ScreenQuad band = ScreenQuad::FromRect(0, 0, c.Canvas(1024), c.Canvas(512)).Coords(s, s + 1, 0.33f, 1.33f);
-    DrawScreenQuad(c.device, D3DFVF_XYZRHW | D3DFVF_TEX2, band);
+    const ScreenQuad band =
+        ScreenQuad::FromRect(0, 0, static_cast<float>(c.canvas.Width()), c.canvas.Y(512)).Coords(s, s + 1, 0.33f, 1.33f);
+    DrawScreenQuad(c.device, kTex2, band);
 }
 
 }  // namespace layers

@@ -53,14 +53,13 @@ void CSparkSwarm::Draw(Device3D& device, std::uint32_t tickCount) const {
         ScreenQuad quad = ScreenQuad::FromRect(spark.x - halfSize, spark.y - halfSize, spark.x + halfSize,
                                                spark.y + halfSize);
         quad.Color((g << 16) | (g << 8) | g);
-        DrawScreenQuad(device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, quad);
+        DrawScreenQuad(device, layers::kDiffuseTex1, quad);
     }
 }
 
-std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, std::int32_t width, double top, double bottom) {
-    return std::make_unique<CSparkSwarm>(count, static_cast<float>(width * 0.0029296875), 0,
-                                         static_cast<std::int32_t>(width * top), width,
-                                         static_cast<std::int32_t>(width * bottom), 1.0f, 0.2f);
+std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, const CanvasMap& canvas, double top, double bottom) {
+    return std::make_unique<CSparkSwarm>(count, canvas.Size(3), 0, static_cast<std::int32_t>(canvas.Y(top)),
+                                         canvas.Width(), static_cast<std::int32_t>(canvas.Y(bottom)), 1.0f, 0.2f);
 }
 
 void DrawSparkLayer(SceneContext& c, const CSparkSwarm* swarm, const char* textureKey) {

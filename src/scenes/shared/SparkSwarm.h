@@ -39,11 +39,13 @@ private:
     void Respawn(Spark& spark) const;
 };
 
-// A swarm across the whole display between two heights given as fractions of
-// its width, its sparks sized the same way, like the rest of the layout.
-std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, std::int32_t width, double top, double bottom);
-
+class CanvasMap;
 struct SceneContext;
+
+// A swarm across the whole picture between two layout heights, its sparks
+// sized like the rest of the layout.
+std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, const CanvasMap& canvas, double top, double bottom);
+
 // The fireflies' layer of the graveyard and the crypt: texture times vertex
 // colour, added to the picture. A missing swarm leaves only the set-up.
 void DrawSparkLayer(SceneContext& c, const CSparkSwarm* swarm, const char* textureKey);

@@ -4,14 +4,20 @@
 
 #include "scenes/Random.h"
 #include "scenes/shared/SceneLayers.h"
+#include "scenes/shared/ScreenQuad.h"
 
 void WalkerPath::Choose(const SceneContext& c) {
-    startX = c.Canvas(Rand() % 600 + 200);
+    const CanvasMap::Span span = c.canvas.Roam(200, 800);
+    startX = c.canvas.X(Rand() % span.count + span.from);
     direction = layers::RandomSign();
     travel = static_cast<float>(Rand() % 150 + 50);
 }
 
-void WalkerSetUp(SceneContext& c, const char* firstFrame, const char* secondFrame) {
+float WalkerPath::LeftAt(const CanvasMap& canvas, double walk) const {
+    return static_cast<float>(startX - walk * (travel * canvas.Unit() * direction));
+}
+
+void DrawWalker(SceneContext& c, const WalkerPath& path, const WalkerLook& look, double walk) {
     Device3D& d = c.device;
     layers::Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     layers::Stage(d, 1, D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTOP_DISABLE, 0);
@@ -22,6 +28,15 @@ void WalkerSetUp(SceneContext& c, const char* firstFrame, const char* secondFram
     std::uint32_t p = c.system.GetTickCount() % 1000;
     if (p > 500) p = 999 - p;
     d.SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, static_cast<std::uint32_t>(p * 0.002 * 255) << 24);
-    d.SetTexture(0, c.Picture(firstFrame));
-    d.SetTexture(1, c.Picture(secondFrame));
+    d.SetTexture(0, c.Picture(look.firstFrame));
+    d.SetTexture(1, c.Picture(look.secondFrame));
+
+    const CanvasMap& m = c.canvas;
+    const float left = path.LeftAt(m, walk);
+    ScreenQuad monster = ScreenQuad::FromRect(left, m.Y(look.top), left + m.Size(look.width), m.Y(look.bottom))
+                             .Coords(0, path.direction, 0, 1)
+                             .Coords2(0, path.direction, 0, 1);
+    // No stage reads it; the fade is kept for the layout's sake.
+    monster.Color(static_cast<std::uint32_t>((1 - walk) * 255) << 24);
+    DrawScreenQuad(d, layers::kDiffuseTex2, monster);
 }

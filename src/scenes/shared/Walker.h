@@ -12,8 +12,17 @@ struct WalkerPath {
 
     // Three random draws: the start, the direction, the distance.
     void Choose(const SceneContext& c);
+    // The left edge, in screen pixels, at this fraction of the walk.
+    float LeftAt(const CanvasMap& canvas, double walk) const;
+};
+
+// How a scene's walker looks and where its ground is, in layout pixels.
+struct WalkerLook {
+    const char* firstFrame;
+    const char* secondFrame;
+    double top, bottom, width;
 };
 
 // Both frames on their stages, blended by the cross-fade at this tick, the
-// result added to the picture.
-void WalkerSetUp(SceneContext& c, const char* firstFrame, const char* secondFrame);
+// result added to the picture, at this fraction of the walk.
+void DrawWalker(SceneContext& c, const WalkerPath& path, const WalkerLook& look, double walk);

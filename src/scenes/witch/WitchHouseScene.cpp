@@ -13,8 +13,6 @@
 using namespace layers;
 
 namespace {
-constexpr std::uint32_t kTex1 = D3DFVF_XYZRHW | D3DFVF_TEX1;
-constexpr std::uint32_t kDiffuseTex1 = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 struct Eye {
     int x, y;
@@ -47,6 +45,49 @@ const Rectangle kPumpkinFlashes[3] = {
 };
 
 }  // namespace
+
+const std::vector<TextureEntry>& WitchHouseScene::Textures() const {
+    static const std::vector<TextureEntry> textures = {
+        {"03_bg", "Scene02/bg.jpg", true, 2},
+        {"03_clouds", "Scene01/clouds.dds", false, 0},
+        {"03_clouds_bg", "Scene02/clouds_bg.dds", false, 0},
+        {"03_witch_head", "Scene02/witch_head.dds", false, 0},
+        {"03_eye", "Scene02/eye.dds", false, 0},
+        {"03_cell", "Scene02/cell.dds", false, 0},
+        {"03_pumpkin_light", "Scene02/pumpkin_light.jpg", true, 0},
+        {"03_pumpkin_a", "Scene02/pumpkin_a.dds", false, 0},
+        {"03_pumpkin_flash", "Scene02/pumpkin_flash.dds", false, 0},
+        {"03_fireplace", "Scene02/fireplace.dds", false, 0},
+        {"03_steam", "Scene02/steam.dds", false, 0},
+        {"03_fire", "Scene02/fire.dds", false, 0},
+        {"03_bg_light", "Scene02/bg_light.jpg", true, 0},
+    };
+    return textures;
+}
+
+std::vector<SoundEntry> WitchHouseScene::Sounds(SceneSounds&) {
+    return {{"scene02/boiler.ogg", &boilerSound}, {"scene02/witchbla.ogg", &witchSound}};
+}
+
+void WitchHouseScene::Start(CEventTimer& events) { events.Schedule(WitchCycle, 0); }
+
+std::unique_ptr<CBatFlock> WitchHouseScene::MakeFlock(std::int32_t bats) const {
+    return std::make_unique<CBatFlock>(bats / 3, glm::vec3(0.0f, 0.0f, -10.0f));
+}
+
+void WitchHouseScene::TexturesLoaded(SceneLoading& loading) {
+    loading.loader.LoadMesh(kBoilerMeshPath, boilerMesh);
+    if (boilerMesh) SetUpFire(&loading.device, loading.textures.GetTexture("03_fire"));
+}
+
+void WitchHouseScene::OnEvent(CEventTimer& events, std::int32_t id) {
+    if (id == WitchCycle) events.Schedule(WitchCycle, 10000);
+}
+
+void WitchHouseScene::PlayLoops() {
+    witchSound.Play(0.8f);
+    boilerSound.Play(0.8f);
+}
 
 void WitchHouseScene::SetUpFire(Device3D* device, Surface* fireTexture) {
     particles.SetDevice(device, fireTexture);
@@ -133,9 +174,8 @@ void WitchHouseScene::DrawHead(SceneContext& c) const {
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     d.SetTexture(0, c.Picture("03_witch_head"));
     const auto angle = static_cast<float>(-0.0375 * std::sin(0.0005 * t) * std::sin(0.005 * t));
-    DrawScreenQuad(d, kTex1,
-                   ScreenQuad::FromRect(c.Canvas(470), c.Canvas(341), c.Canvas(598), c.Canvas(469))
-                       .Turn(c.Canvas(564), c.Canvas(448), angle));
+    const CanvasMap& m = c.canvas;
+    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(470), m.Y(341), m.X(598), m.Y(469)).Turn(m.X(564), m.Y(448), angle));
 }
 
 void WitchHouseScene::DrawEyes(SceneContext& c, double cycle) const {
@@ -147,10 +187,10 @@ void WitchHouseScene::DrawEyes(SceneContext& c, double cycle) const {
     d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     d.SetTexture(0, c.Picture("03_eye"));
+    const CanvasMap& m = c.canvas;
     for (const Eye& eye : kEyePairs[eyePair]) {
         DrawScreenQuad(d, kDiffuseTex1,
-                       ScreenQuad::FromRect(c.Canvas(eye.x - 20), c.Canvas(eye.y - 15), c.Canvas(eye.x + 20),
-                                            c.Canvas(eye.y + 15))
+                       ScreenQuad::FromRect(m.X(eye.x - 20), m.Y(eye.y - 15), m.X(eye.x + 20), m.Y(eye.y + 15))
                            .Color(color));
     }
 }
@@ -163,13 +203,14 @@ void WitchHouseScene::DrawCageAndFireplace(SceneContext& c) const {
     d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d.SetTexture(0, c.Picture("03_cell"));
+    const CanvasMap& m = c.canvas;
     DrawScreenQuad(d, kTex1,
-                   ScreenQuad::FromRect(c.Canvas(281), c.Canvas(246), c.Canvas(345), c.Canvas(342))
+                   ScreenQuad::FromRect(m.X(281), m.Y(246), m.X(345), m.Y(342))
                        .Coords(0, -1, 0, 1)
-                       .Turn(c.Canvas(306), c.Canvas(246), static_cast<float>(-0.15 * std::sin(0.003 * t))));
+                       .Turn(m.X(306), m.Y(246), static_cast<float>(-0.15 * std::sin(0.003 * t))));
 
     d.SetTexture(0, c.Picture("03_fireplace"));
-    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(c.Canvas(337), c.Canvas(512), c.Canvas(492), c.Canvas(576)));
+    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(337), m.Y(512), m.X(492), m.Y(576)));
 }
 
 void WitchHouseScene::DrawSteam(SceneContext& c) const {
@@ -178,8 +219,9 @@ void WitchHouseScene::DrawSteam(SceneContext& c) const {
     Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     d.SetTexture(0, c.Picture("03_steam"));
-    ScreenQuad steam = ScreenQuad::FromRect(c.Canvas(376), c.Canvas(390), c.Canvas(459), c.Canvas(472))
-                           .Coords(0, 1, steamScroll, steamScroll + 1);
+    const CanvasMap& m = c.canvas;
+    ScreenQuad steam =
+        ScreenQuad::FromRect(m.X(376), m.Y(390), m.X(459), m.Y(472)).Coords(0, 1, steamScroll, steamScroll + 1);
     steam.color[0] = steam.color[2] = 0x80FFFFFFu;  // bottom corners
     steam.color[1] = steam.color[3] = 0x00FFFFFFu;  // top corners
     DrawScreenQuad(d, kDiffuseTex1, steam);
@@ -198,10 +240,10 @@ void WitchHouseScene::DrawPumpkinLights(SceneContext& c) const {
     for (const auto& corners : kPumpkinLights) {
         ScreenQuad light = ScreenQuad().Coords(0, 0.25f, pumpkinLightScroll, pumpkinLightScroll + 0.25f);
         for (int i = 0; i < 4; ++i) {
-            light.x[i] = c.Canvas(corners[i].x);
-            light.y[i] = c.Canvas(corners[i].y);
+            light.x[i] = c.canvas.X(corners[i].x);
+            light.y[i] = c.canvas.Y(corners[i].y);
         }
-        DrawScreenQuad(d, D3DFVF_XYZRHW | D3DFVF_TEX2, light);
+        DrawScreenQuad(d, kTex2, light);
     }
 }
 
@@ -211,8 +253,9 @@ void WitchHouseScene::DrawPumpkinFlash(SceneContext& c, double flash) const {
     FadeSetUp(d);
     d.SetTexture(0, c.Picture("03_pumpkin_flash"));
     const Rectangle& r = kPumpkinFlashes[flashChoice];
+    const CanvasMap& m = c.canvas;
     DrawScreenQuad(d, kDiffuseTex1,
-                   ScreenQuad::FromRect(c.Canvas(r.left), c.Canvas(r.top), c.Canvas(r.right), c.Canvas(r.bottom))
+                   ScreenQuad::FromRect(m.X(r.left), m.Y(r.top), m.X(r.right), m.Y(r.bottom))
                        .Color(static_cast<std::uint32_t>((1 - flash) * 255) << 24));
 }
 
@@ -229,6 +272,6 @@ void WitchHouseScene::DrawRoomLight(SceneContext& c) const {
     const double phi = 0.0017 * t;
     const double left = 205 + r * std::sin(phi);
     const double top = 222 + r * std::cos(phi);
-    DrawScreenQuad(d, kTex1,
-                   ScreenQuad::FromRect(c.Canvas(left), c.Canvas(top), c.Canvas(left + 567), c.Canvas(top + 421)));
+    const CanvasMap& m = c.canvas;
+    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(left), m.Y(top), m.X(left + 567), m.Y(top + 421)));
 }

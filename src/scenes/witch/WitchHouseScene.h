@@ -12,6 +12,18 @@
 
 class WitchHouseScene : public SceneModule {
 public:
+    static constexpr const char* kBoilerMeshPath = "Scene02/boiler.x";
+
+    const std::vector<TextureEntry>& Textures() const override;
+    std::vector<SoundEntry> Sounds(SceneSounds& shared) override;
+    void Start(CEventTimer& events) override;
+    // A small room: a third of the flock, further back.
+    std::unique_ptr<CBatFlock> MakeFlock(std::int32_t bats) const override;
+    // The cauldron's mesh, and the fire burning under it.
+    void TexturesLoaded(SceneLoading& loading) override;
+    void OnEvent(CEventTimer& events, std::int32_t id) override;
+    // The bubbling cauldron and the witch's muttering.
+    void PlayLoops() override;
     const char* BackgroundKey() const override { return "03_bg"; }
     void Frame(SceneContext& c, BatBlock& bats) override;
 
@@ -19,6 +31,8 @@ public:
     // exactly where the scene draws it, and one emitter burning below it.
     void SetUpFire(Device3D* device, Surface* fireTexture);
 
+    CSoundBuffer boilerSound;
+    CSoundBuffer witchSound;
     std::unique_ptr<CMeshObject> boilerMesh;
     CParticleSystem particles;
     ParticleCollider* houseSystem = nullptr;
