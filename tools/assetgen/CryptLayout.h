@@ -42,10 +42,6 @@ inline Light MoonLightAt(float x, float y, float z = 0.55f) {
     return light;
 }
 
-// A pointed arch from (left, spring) to (right, spring) rising to apexY,
-// appended as an open path from the left springing to the right one.
-void AppendPointedArch(cairo_t* cr, double left, double right, double spring, double apexY);
-
 // The great west window of the chapel: a pointed arch of three lancets with a
 // roundel in its head.
 constexpr float kArchLeft = 145, kArchRight = 325, kArchSpring = 332, kArchApex = 232, kArchSill = 392;
