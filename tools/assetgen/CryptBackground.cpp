@@ -6,7 +6,21 @@
 
 namespace cryptart {
 
-float FarRidge(float x) { return 392 + 22 * Fbm(x * 0.0035f, 0.5f, 4, 501) - 18 * std::exp(-std::pow((x - 820) / 170, 2)); }
+namespace {
+
+// A rise of land that is exactly nothing outside its span, so the far hills
+// can grow beyond the layout's edges without moving a pixel inside them.
+float Rise(float x, float centre, float half, float height) {
+    const float t = (x - centre) / half;
+    return t * t < 1 ? height * (1 - t * t) * (1 - t * t) : 0.0f;
+}
+
+}  // namespace
+
+float FarRidge(float x) {
+    return 392 + 22 * Fbm(x * 0.0035f, 0.5f, 4, 501) - 18 * std::exp(-std::pow((x - 820) / 170, 2)) -
+           Rise(x, -300, 240, 38) - Rise(x, 1300, 210, 28);
+}
 float NearRidge(float x) {
     // A low rise carries the chapel; the land dips towards the crypt.
     return 446 + 16 * Fbm(x * 0.006f, 2.5f, 4, 503) - 16 * std::exp(-std::pow((x - 250) / 190, 2));
@@ -273,9 +287,11 @@ void PaintDistantStones(Image& bg, const Frame& f) {
     bg.DrawOver(shadow, 0, 0);
 }
 
-void PaintTree(Image& bg, const Frame& f) {
+}  // namespace
+
+void PaintMoonlitTree(Image& bg, const Frame& f, const PathFn& branches) {
     const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
-    const Image shape = Coverage(f, PaintSkyTree);
+    const Image shape = Coverage(f, branches);
     Image tree(f.w, f.h);
     for (int y = 0; y < 768; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -303,6 +319,8 @@ void PaintTree(Image& bg, const Frame& f) {
     }
     bg.DrawOver(tree, 0, 0);
 }
+
+namespace {
 
 void PaintChapel(Image& bg, const Frame& f) {
     const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
@@ -553,7 +571,7 @@ Image PaintScenery(const Frame& f) {
     PaintLand(bg, f);
     PaintDistantTrees(bg, f);
     if (wide) PaintCryptSides(bg, f, SideLayer::Far);
-    PaintTree(bg, f);
+    PaintMoonlitTree(bg, f, PaintSkyTree);
     PaintChapel(bg, f);
     if (wide) PaintCryptSides(bg, f, SideLayer::Buildings);
     PaintRailing(bg, f);

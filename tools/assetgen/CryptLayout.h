@@ -77,6 +77,8 @@ Image PaintCryptWideCloudMask();
 // Shared by the background and the cloud mask: what stands against the sky.
 void AppendChapelSilhouette(cairo_t* cr);
 void PaintSkyTree(cairo_t* cr);
+// Dark bark with a rim of moonlight, the branches drawn by the callback.
+void PaintMoonlitTree(Image& bg, const Frame& f, const PathFn& branches);
 
 // The wide backdrop's sides, beyond the layout's edges. Each layer is painted
 // between the same steps of the backdrop as what stands at its depth in the
