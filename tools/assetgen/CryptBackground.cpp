@@ -86,6 +86,22 @@ void PaintSkyTree(cairo_t* cr) {
     PaintBranches(cr, small, 600, 462, -M_PI / 2 + 0.25, 60, 9, 4);
 }
 
+void PaintStar(Image& bg, const Frame& f, float x, float y, float size, float bright, const Color& tint) {
+    const int ox = int(f.left);
+    const int cx = int(std::floor(x)), cy = int(std::floor(y));
+    for (int yy = cy - 3; yy <= cy + 3; ++yy) {
+        for (int xx = cx - 3; xx <= cx + 3; ++xx) {
+            if (xx < ox || yy < 0 || xx >= ox + f.w || yy >= f.h) continue;
+            const float d = std::hypot(xx + 0.5f - x, yy + 0.5f - y) / size;
+            const float k = bright * std::exp(-d * d * 1.5f);
+            Color& p = bg.At(xx - ox, yy);
+            p.r = Clamp01(p.r + tint.r * k);
+            p.g = Clamp01(p.g + tint.g * k);
+            p.b = Clamp01(p.b + tint.b * k);
+        }
+    }
+}
+
 namespace {
 
 void PaintSky(Image& bg, const Frame& f) {
@@ -116,17 +132,7 @@ void PaintSky(Image& bg, const Frame& f) {
         const float size = random.Range(0.5f, 1.0f) * (random.Uniform() < 0.08f ? 1.8f : 1.0f);
         const float bright = random.Range(0.25f, 0.9f) * (1.0f - y / 430) * SmoothStep(90, 200, std::hypot(x - kMoonX, y - kMoonY));
         const Color tint = random.Uniform() < 0.3f ? Rgb(0xffe8c8) : Rgb(0xc8d4ff);
-        for (int yy = int(y) - 3; yy <= int(y) + 3; ++yy) {
-            for (int xx = int(x) - 3; xx <= int(x) + 3; ++xx) {
-                if (xx < x0 || yy < 0 || xx >= x1 || yy >= 768) continue;
-                const float d = std::hypot(xx + 0.5f - x, yy + 0.5f - y) / size;
-                const float k = bright * std::exp(-d * d * 1.5f);
-                Color& p = bg.At(xx - ox, yy);
-                p.r = Clamp01(p.r + tint.r * k);
-                p.g = Clamp01(p.g + tint.g * k);
-                p.b = Clamp01(p.b + tint.b * k);
-            }
-        }
+        PaintStar(bg, f, x, y, size, bright, tint);
     }
     // The moon: cold, with faint seas and a soft limb.
     for (int y = int(kMoonY - kMoonRadius - 2); y <= int(kMoonY + kMoonRadius + 2); ++y) {
@@ -540,7 +546,7 @@ void PaintFog(Image& bg, const Frame& f) {
     }
 }
 
-constexpr float kVignetteEdge = 512 / 640.0f, kVignetteReach = 0.25f;
+constexpr float kVignetteEdge = 512 / 640.0f, kVignetteReach = 0.15f;
 
 void Vignette(Image& bg, const Frame& f) {
     const int ox = int(f.left), x0 = ox, x1 = ox + f.w;

@@ -1,5 +1,6 @@
 #include "CryptKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cryptart {
@@ -187,9 +188,28 @@ void PaintGrass(Image& target, const Frame& f, int seed, float x0, float x1, con
     target.DrawOver(grass, 0, 0);
 }
 
+namespace {
+
+// The texture pixels that can reach within reach x (rx, ry) of a centre: the
+// only ones an elliptical patch needs to visit on a wide frame.
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+PixelBox BoxAround(const Frame& f, float cx, float cy, float rx, float ry, float reach) {
+    auto clampX = [&](float v) { return std::clamp(int(v), 0, f.w); };
+    auto clampY = [&](float v) { return std::clamp(int(v), 0, f.h); };
+    return {clampX(std::floor((cx - rx * reach - f.left) * f.Sx()) - 1),
+            clampY(std::floor((cy - ry * reach - f.top) * f.Sy()) - 1),
+            clampX(std::ceil((cx + rx * reach - f.left) * f.Sx()) + 1),
+            clampY(std::ceil((cy + ry * reach - f.top) * f.Sy()) + 1)};
+}
+
+}  // namespace
+
 void PaintShadow(Image& target, const Frame& f, float cx, float cy, float rx, float ry, float strength) {
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x) {
+    const PixelBox box = BoxAround(f, cx, cy, rx, ry, 1.0f);
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
             const float dx = (f.Cx(x) - cx) / rx, dy = (f.Cy(y) - cy) / ry;
             const float d = dx * dx + dy * dy;
             if (d >= 1) continue;
@@ -198,8 +218,10 @@ void PaintShadow(Image& target, const Frame& f, float cx, float cy, float rx, fl
 }
 
 void PaintEarth(Image& target, const Frame& f, float cx, float cy, float rx, float ry, int seed) {
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x) {
+    // The noise moves the rim by at most 0.3 (fractal noise stays within 2).
+    const PixelBox box = BoxAround(f, cx, cy, rx, ry, 1.3f);
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
             const float X = f.Cx(x), Y = f.Cy(y);
             const float dx = (X - cx) / rx, dy = (Y - cy) / ry;
             const float d = std::sqrt(dx * dx + dy * dy) + 0.15f * Fbm(X * 0.05f, Y * 0.05f, 3, seed);

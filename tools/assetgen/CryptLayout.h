@@ -77,6 +77,8 @@ Image PaintCryptWideCloudMask();
 // Shared by the background and the cloud mask: what stands against the sky.
 void AppendChapelSilhouette(cairo_t* cr);
 void PaintSkyTree(cairo_t* cr);
+// A star of the night sky, a soft point of light added over the sky.
+void PaintStar(Image& bg, const Frame& f, float x, float y, float size, float bright, const Color& tint);
 // Dark bark with a rim of moonlight, the branches drawn by the callback.
 void PaintMoonlitTree(Image& bg, const Frame& f, const PathFn& branches);
 

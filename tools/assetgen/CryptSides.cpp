@@ -158,7 +158,7 @@ void AppendBoundaryPiers(cairo_t* cr) {
 void PaintEastTree(cairo_t* cr) {
     Random random(1201);
     // Older than the one under the moon, leaning out over the wall.
-    PaintBranches(cr, random, 1332, 452, -M_PI / 2 - 0.1, 112, 19, 6);
+    PaintBranches(cr, random, 1300, 452, -M_PI / 2 - 0.32, 112, 19, 6);
 }
 
 void PaintWestTrees(cairo_t* cr) {
@@ -208,26 +208,26 @@ void PaintIvy(Image& bg, const Frame& f, int seed, float x, float base, float to
     Image ivy = PaintVector(f, [&](cairo_t* cr) {
         Random random(seed);
         for (int vine = 0; vine < vines; ++vine) {
-            double vx = x + vine * 7, vy = base;
+            double vx = x + vine * 9 + random.Range(-3, 3), vy = base;
             const double topY = top + random.Range(0, (base - top) * 0.5f);
             while (vy > topY) {
-                const double nx = vx + random.Range(-4, 5), ny = vy - random.Range(5, 9);
+                const double nx = vx + random.Range(-6, 6.5f), ny = vy - random.Range(5, 10);
                 cairo_set_source_rgba(cr, 0.05, 0.06, 0.07, 1);
                 cairo_set_line_width(cr, 1.1);
                 cairo_move_to(cr, vx, vy);
                 cairo_line_to(cr, nx, ny);
                 cairo_stroke(cr);
-                const double density = 1.0 - (base - vy) / (base - topY) * 0.6;
-                for (int leaf = 0; leaf < 3; ++leaf) {
+                const double density = 0.75 - (base - vy) / (base - topY) * 0.55;
+                for (int leaf = 0; leaf < 2; ++leaf) {
                     if (random.Uniform() > density) continue;
-                    const double lx = nx + random.Range(-8, 8), ly = ny + random.Range(-5, 5);
+                    const double lx = nx + random.Range(-10, 10), ly = ny + random.Range(-6, 6);
                     const double r = random.Range(2.0f, 3.8f);
                     const float tone = random.Uniform();
                     cairo_set_source_rgba(cr, 0.06 + 0.04 * tone, 0.08 + 0.06 * tone, 0.09 + 0.06 * tone, 1);
                     cairo_arc(cr, lx, ly, r, 0, 2 * M_PI);
                     cairo_fill(cr);
-                    if (random.Uniform() < 0.4f) {
-                        cairo_set_source_rgba(cr, 0.30, 0.36, 0.46, 0.5);
+                    if (random.Uniform() < 0.25f) {
+                        cairo_set_source_rgba(cr, 0.26, 0.30, 0.42, 0.4);
                         cairo_arc(cr, lx + r * 0.3, ly - r * 0.35, r * 0.45, 0, 2 * M_PI);
                         cairo_fill(cr);
                     }
@@ -276,7 +276,24 @@ Stone WeatheredWall(int seed, float grimeTop, float grimeBottom, float haze) {
     return wall;
 }
 
+// Stars beyond the layout's edges, as thick as in its own sky; they stay off
+// the hills, which are already painted under them.
+void PaintSideStars(Image& bg, const Frame& f) {
+    Random random(1221);
+    const float span = kWideMargin - 6;
+    for (int i = 0; i < 340; ++i) {
+        const float u = random.Range(0, 2 * span);
+        const float x = u < span ? -6 - u : kCanvasWidth + 6 + (u - span), y = random.Range(0, 400);
+        const float size = random.Range(0.5f, 1.0f) * (random.Uniform() < 0.08f ? 1.8f : 1.0f);
+        const float bright = random.Range(0.25f, 0.9f) * (1.0f - y / 430) * SmoothStep(90, 200, std::hypot(x - kMoonX, y - kMoonY)) *
+                             SmoothStep(4, 24, FarRidge(x) - y);
+        const Color tint = random.Uniform() < 0.3f ? Rgb(0xffe8c8) : Rgb(0xc8d4ff);
+        PaintStar(bg, f, x, y, size, bright, tint);
+    }
+}
+
 void PaintFar(Image& bg, const Frame& f) {
+    PaintSideStars(bg, f);
     const Image trees = PaintVector(f, [](cairo_t* cr) {
         cairo_set_source_rgba(cr, 0.16, 0.15, 0.30, 1);
         PaintWestTrees(cr);
@@ -574,8 +591,10 @@ void PaintMiddleGraves(Image& bg, const Frame& f) {
 // ---- The near graves, and the ground the sprites' edges run on into.
 
 void PaintWestNear(Image& bg, const Frame& f) {
-    // The big grave's dark earth and long grass carry on past the edge.
-    PaintEarth(bg, f, -170, 792, 260, 70, 1181);
+    // The big grave's dark earth (the same patch as on its sprite, whose
+    // frame cuts it at the edge) and long grass carry on past the edge.
+    PaintEarth(bg, f, 190, 790, 320, 70, 901);
+    PaintEarth(bg, f, -250, 796, 200, 60, 1181);
     Stone stone;
     stone.albedo = Rgb(0x62627a);
     stone.bevel = 3.5f;
@@ -681,27 +700,45 @@ void PaintWestNear(Image& bg, const Frame& f) {
     Image cross = PaintVector(f, [](cairo_t* cr) {
         cairo_translate(cr, -212, 742);
         cairo_rotate(cr, -0.16);
-        cairo_set_source_rgba(cr, 0.07, 0.065, 0.08, 1);
-        cairo_rectangle(cr, -3.5, -92, 7, 92);
-        cairo_rectangle(cr, -22, -72, 44, 7);
+        cairo_set_source_rgba(cr, 0.08, 0.07, 0.09, 1);
+        cairo_rectangle(cr, -5, -96, 10, 96);
+        cairo_rectangle(cr, -26, -74, 52, 9);
         cairo_fill(cr);
-        cairo_set_source_rgba(cr, 0.38, 0.40, 0.55, 0.6);
-        cairo_rectangle(cr, 2.5, -92, 1, 92);
-        cairo_rectangle(cr, -22, -72, 44, 1);
+        // Weathered grain, and moonlight along the edges turned to it.
+        cairo_set_source_rgba(cr, 0.03, 0.03, 0.05, 0.8);
+        cairo_set_line_width(cr, 0.8);
+        for (double x : {-2.0, 1.5}) {
+            cairo_move_to(cr, x, -94);
+            cairo_line_to(cr, x + 0.5, 0);
+        }
+        cairo_stroke(cr);
+        cairo_set_source_rgba(cr, 0.42, 0.45, 0.62, 0.7);
+        cairo_rectangle(cr, 3.8, -96, 1.4, 96);
+        cairo_rectangle(cr, -26, -74, 52, 1.4);
         cairo_fill(cr);
     });
     bg.DrawOver(cross, 0, 0);
 
-    FogFeet(bg, f, 700, 768, 0.25f, 1193);
     PaintGrass(bg, f, 1195, -420, 0, [](float x) { return 768.0f - 6 * std::sin(x * 0.02f); }, 46, 520);
     PaintGrass(bg, f, 1197, -420, 0, [](float x) { return 756.0f + 8 * std::sin(x * 0.013f); }, 30, 260);
     PaintGrass(bg, f, 1199, -190, -40, [](float) { return 738.0f; }, 22, 90, 20, 20);
 }
 
 void PaintEastNear(Image& bg, const Frame& f) {
-    // The crypt's patch of ground and the tomb's earth run on past the edge.
-    PaintEarth(bg, f, 1046, 708, 70, 20, 1301);
-    PaintEarth(bg, f, 1200, 790, 240, 62, 1303);
+    // The crypt's patch of ground and the tomb's earth, cut by their sprites'
+    // frames at the edge, run on past it as those sprites paint them.
+    {
+        Image ground(f.w, f.h);
+        PaintEarth(ground, f, 860, 708, 190, 22, 723);
+        PaintShadow(ground, f, 960, 672, 70, 12, 0.5f);
+        for (int y = 0; y < f.h; ++y) {
+            const float k = 1.0f - SmoothStep(700, 712, f.Cy(y));
+            for (int x = 0; x < f.w; ++x) ground.At(x, y).a *= k;
+        }
+        bg.DrawOver(ground, 0, 0);
+    }
+    PaintEarth(bg, f, 922, 758, 120, 26, 803);
+    PaintEarth(bg, f, 1230, 796, 230, 60, 1303);
     Stone stone;
     stone.albedo = Rgb(0x7e7c8e);
     stone.bevel = 3.0f;
@@ -806,7 +843,6 @@ void PaintEastNear(Image& bg, const Frame& f) {
     }, low, lr);
     PaintShadow(bg, f, 1398, 760, 40, 6, 0.45f);
 
-    FogFeet(bg, f, 700, 768, 0.25f, 1317);
     // Grass against the crypt's foot, then along the bottom past the tomb.
     PaintGrass(bg, f, 1319, 1024, 1110, [](float) { return 697.0f; }, 26, 70, 0, 30);
     PaintGrass(bg, f, 1321, 1024, 1440, [](float x) { return 768.0f - 5 * std::sin(x * 0.017f); }, 40, 520);
