@@ -8,6 +8,8 @@ using namespace cryptart;
 void AddCryptAssets(AssetSet& set) {
     set.pictures.push_back({"Scene03/bg.jpg", PictureFormat::Jpeg, PaintCryptBackground});
     set.pictures.push_back({"Scene03/clouds_bg.dds", PictureFormat::DdsDxt5, PaintCryptCloudMask});
+    set.pictures.push_back({"Scene03/bg_wide.jpg", PictureFormat::Jpeg, PaintCryptWideBackground});
+    set.pictures.push_back({"Scene03/clouds_bg_wide.dds", PictureFormat::DdsDxt5, PaintCryptWideCloudMask});
     set.pictures.push_back({"Scene03/grave01.dds", PictureFormat::DdsDxt5, PaintGrave01});
     set.pictures.push_back({"Scene03/grave02.dds", PictureFormat::DdsDxt5, PaintGrave02});
     set.pictures.push_back({"Scene03/grave03.dds", PictureFormat::DdsDxt5, PaintGrave03});

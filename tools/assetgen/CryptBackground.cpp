@@ -8,11 +8,25 @@ namespace cryptart {
 
 namespace {
 
-float FarRidge(float x) { return 392 + 22 * Fbm(x * 0.0035f, 0.5f, 4, 501) - 18 * std::exp(-std::pow((x - 820) / 170, 2)); }
+// A rise of land that is exactly nothing outside its span, so the far hills
+// can grow beyond the layout's edges without moving a pixel inside them.
+float Rise(float x, float centre, float half, float height) {
+    const float t = (x - centre) / half;
+    return t * t < 1 ? height * (1 - t * t) * (1 - t * t) : 0.0f;
+}
+
+}  // namespace
+
+float FarRidge(float x) {
+    return 392 + 22 * Fbm(x * 0.0035f, 0.5f, 4, 501) - 18 * std::exp(-std::pow((x - 820) / 170, 2)) -
+           Rise(x, -300, 240, 38) - Rise(x, 1300, 210, 28);
+}
 float NearRidge(float x) {
     // A low rise carries the chapel; the land dips towards the crypt.
     return 446 + 16 * Fbm(x * 0.006f, 2.5f, 4, 503) - 16 * std::exp(-std::pow((x - 250) / 190, 2));
 }
+
+namespace {
 
 constexpr float kFacadeLeft = 108, kFacadeRight = 362, kEaves = 214, kGableApex = 98, kChapelBase = 460;
 constexpr float kTowerLeft = 350, kTowerRight = 446, kTowerSide = 462, kTowerTop = 126, kSpireApex = 26;
@@ -72,13 +86,30 @@ void PaintSkyTree(cairo_t* cr) {
     PaintBranches(cr, small, 600, 462, -M_PI / 2 + 0.25, 60, 9, 4);
 }
 
+void PaintStar(Image& bg, const Frame& f, float x, float y, float size, float bright, const Color& tint) {
+    const int ox = int(f.left);
+    const int cx = int(std::floor(x)), cy = int(std::floor(y));
+    for (int yy = cy - 3; yy <= cy + 3; ++yy) {
+        for (int xx = cx - 3; xx <= cx + 3; ++xx) {
+            if (xx < ox || yy < 0 || xx >= ox + f.w || yy >= f.h) continue;
+            const float d = std::hypot(xx + 0.5f - x, yy + 0.5f - y) / size;
+            const float k = bright * std::exp(-d * d * 1.5f);
+            Color& p = bg.At(xx - ox, yy);
+            p.r = Clamp01(p.r + tint.r * k);
+            p.g = Clamp01(p.g + tint.g * k);
+            p.b = Clamp01(p.b + tint.b * k);
+        }
+    }
+}
+
 namespace {
 
-void PaintSky(Image& bg) {
+void PaintSky(Image& bg, const Frame& f) {
     Random random(521);
+    const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
     const Color zenith = Rgb(0x05061a), middle = Rgb(0x14163c), low = Rgb(0x2e2a58), horizon = Rgb(0x433a6a);
     for (int y = 0; y < bg.Height(); ++y) {
-        for (int x = 0; x < bg.Width(); ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float t = y / kHorizon;
             Color c = t < 0.55f ? Mix(zenith, middle, t / 0.55f) : Mix(middle, low, Clamp01((t - 0.55f) / 0.35f));
             if (t > 0.9f) c = Mix(c, horizon, Clamp01((t - 0.9f) / 0.1f));
@@ -92,7 +123,7 @@ void PaintSky(Image& bg) {
             const float band = SmoothStep(40, 140, y) * (1.0f - SmoothStep(330, 430, y));
             const float shine = 0.25f + 1.2f * std::exp(-d / 220.0f);
             c = Mix(c, Color{0.30f * shine + 0.10f, 0.31f * shine + 0.10f, 0.45f * shine + 0.17f, 1}, 0.55f * wisp * band);
-            bg.At(x, y) = c;
+            bg.At(x - ox, y) = c;
         }
     }
     // Stars, fewer towards the horizon and none in the moon's glare.
@@ -101,17 +132,7 @@ void PaintSky(Image& bg) {
         const float size = random.Range(0.5f, 1.0f) * (random.Uniform() < 0.08f ? 1.8f : 1.0f);
         const float bright = random.Range(0.25f, 0.9f) * (1.0f - y / 430) * SmoothStep(90, 200, std::hypot(x - kMoonX, y - kMoonY));
         const Color tint = random.Uniform() < 0.3f ? Rgb(0xffe8c8) : Rgb(0xc8d4ff);
-        for (int yy = int(y) - 3; yy <= int(y) + 3; ++yy) {
-            for (int xx = int(x) - 3; xx <= int(x) + 3; ++xx) {
-                if (xx < 0 || yy < 0 || xx >= 1024 || yy >= 768) continue;
-                const float d = std::hypot(xx + 0.5f - x, yy + 0.5f - y) / size;
-                const float k = bright * std::exp(-d * d * 1.5f);
-                Color& p = bg.At(xx, yy);
-                p.r = Clamp01(p.r + tint.r * k);
-                p.g = Clamp01(p.g + tint.g * k);
-                p.b = Clamp01(p.b + tint.b * k);
-            }
-        }
+        PaintStar(bg, f, x, y, size, bright, tint);
     }
     // The moon: cold, with faint seas and a soft limb.
     for (int y = int(kMoonY - kMoonRadius - 2); y <= int(kMoonY + kMoonRadius + 2); ++y) {
@@ -124,18 +145,19 @@ void PaintSky(Image& bg) {
             const float limb = 1.0f - 0.25f * r * r;
             Color c = Mix(Rgb(0xf4f3ea), Rgb(0xaeb3c6), 0.55f * seas);
             c = {c.r * limb, c.g * limb, c.b * limb, 1};
-            bg.At(x, y) = Mix(bg.At(x, y), c, cover);
+            bg.At(x - ox, y) = Mix(bg.At(x - ox, y), c, cover);
         }
     }
 }
 
-void PaintLand(Image& bg) {
+void PaintLand(Image& bg, const Frame& f) {
+    const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
     const Color farHill = Rgb(0x2a2850), nearHill = Rgb(0x191a33), ground = Rgb(0x12142a), fore = Rgb(0x090a16);
-    for (int x = 0; x < bg.Width(); ++x) {
+    for (int x = x0; x < x1; ++x) {
         const float far = FarRidge(x + 0.5f), near = NearRidge(x + 0.5f);
         for (int y = 0; y < bg.Height(); ++y) {
             const float cy = y + 0.5f;
-            Color& p = bg.At(x, y);
+            Color& p = bg.At(x - ox, y);
             if (cy > far - 1) {
                 const float k = Clamp01(cy - far + 0.5f);
                 const float mist = 1.0f - SmoothStep(far, far + 50, cy);
@@ -166,21 +188,21 @@ void PaintLand(Image& bg) {
         const float t = (y - 560) / 208.0f;
         const float centre = 800 - 230 * t * t + 18 * Fbm(y * 0.02f, 1.5f, 3, 547);
         const float half = 34 + 120 * t * t;
-        for (int x = 0; x < 1024; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float d = std::fabs(x + 0.5f - centre) / half;
             const float edge = 1.0f - SmoothStep(0.7f + 0.2f * Fbm(x * 0.05f, y * 0.05f, 3, 549), 1.0f, d);
             if (edge <= 0) continue;
             const float grit = 1.0f + 0.25f * Fbm(x * 0.2f, y * 0.2f, 2, 551);
             Color dirt = Mix(Rgb(0x34344e), Rgb(0x181824), t);
             dirt = {dirt.r * grit, dirt.g * grit, dirt.b * grit, 1};
-            bg.At(x, y) = Mix(bg.At(x, y), dirt, 0.75f * edge);
+            bg.At(x - ox, y) = Mix(bg.At(x - ox, y), dirt, 0.75f * edge);
         }
     }
 }
 
-void PaintDistantTrees(Image& bg) {
+void PaintDistantTrees(Image& bg, const Frame& f) {
     // A ragged line of far trees along the hills, pale with distance.
-    const Image trees = PaintVector(kBgFrame, [](cairo_t* cr) {
+    const Image trees = PaintVector(f, [](cairo_t* cr) {
         Random random(561);
         cairo_set_source_rgba(cr, 0.16, 0.15, 0.30, 1);
         for (int i = 0; i < 26; ++i) {
@@ -195,8 +217,8 @@ void PaintDistantTrees(Image& bg) {
 }
 
 // An iron railing running off behind the graves towards the crypt.
-void PaintRailing(Image& bg) {
-    const Image railing = PaintVector(kBgFrame, [](cairo_t* cr) {
+void PaintRailing(Image& bg, const Frame& f) {
+    const Image railing = PaintVector(f, [](cairo_t* cr) {
         auto baseAt = [](double x) { return 492 + (x - 470) * 0.06; };
         for (int pass = 0; pass < 2; ++pass) {
             // Black iron, then moonlight along the edge facing the moon.
@@ -231,7 +253,8 @@ void PaintRailing(Image& bg) {
 }
 
 // Two small stones out in the open between the graves and the crypt.
-void PaintDistantStones(Image& bg) {
+void PaintDistantStones(Image& bg, const Frame& f) {
+    const int ox = int(f.left);
     Stone stone;
     stone.albedo = Rgb(0x6a6a82);
     stone.bevel = 1.5f;
@@ -243,7 +266,7 @@ void PaintDistantStones(Image& bg) {
     stone.haze = 0.25f;
     stone.hazeColor = Rgb(0x2e2e58);
     stone.seed = 591;
-    PaintStone(bg, kBgFrame, [](cairo_t* cr) {
+    PaintStone(bg, f, [](cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, 612, 562);
         cairo_rotate(cr, 0.12);
@@ -260,37 +283,40 @@ void PaintDistantStones(Image& bg) {
         cairo_rectangle(cr, -12, -34, 24, 5);
         cairo_restore(cr);
     }, stone, MoonLightAt(640, 560, 0.5f));
-    Image shadow(1024, 768);
+    Image shadow(f.w, f.h);
     for (int y = 550; y < 600; ++y)
         for (int x = 580; x < 700; ++x) {
             const float a = 0.45f * std::exp(-std::pow((y - 564) / 4.0f, 2) - std::pow((x - 618) / 16.0f, 2)) +
                             0.4f * std::exp(-std::pow((y - 588) / 3.5f, 2) - std::pow((x - 668) / 12.0f, 2));
-            shadow.At(x, y) = {0.01f, 0.01f, 0.03f, a};
+            shadow.At(x - ox, y) = {0.01f, 0.01f, 0.03f, a};
         }
     bg.DrawOver(shadow, 0, 0);
 }
 
-void PaintTree(Image& bg) {
-    const Image shape = Coverage(kBgFrame, PaintSkyTree);
-    Image tree(1024, 768);
+}  // namespace
+
+void PaintMoonlitTree(Image& bg, const Frame& f, const PathFn& branches) {
+    const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
+    const Image shape = Coverage(f, branches);
+    Image tree(f.w, f.h);
     for (int y = 0; y < 768; ++y) {
-        for (int x = 0; x < 1024; ++x) {
-            const float a = shape.At(x, y).a;
+        for (int x = x0; x < x1; ++x) {
+            const float a = shape.At(x - ox, y).a;
             if (a <= 0) continue;
             // Bark catches a little moonlight on the side facing the moon.
             const float n = Fbm(x * 0.08f, y * 0.02f, 3, 571);
             Color c = Mix(Rgb(0x0d0c1c), Rgb(0x1c1b33), 0.5f + 0.5f * n);
-            tree.At(x, y) = {c.r, c.g, c.b, a};
+            tree.At(x - ox, y) = {c.r, c.g, c.b, a};
         }
     }
     // Rim light: where the shape has empty space towards the moon.
     for (int y = 1; y < 767; ++y) {
-        for (int x = 1; x < 1023; ++x) {
-            Color& t = tree.At(x, y);
+        for (int x = x0 + 1; x < x1 - 1; ++x) {
+            Color& t = tree.At(x - ox, y);
             if (t.a <= 0) continue;
             const float dx = kMoonX - x, dy = kMoonY - y, d = std::hypot(dx, dy);
             const int sx = x + int(std::lround(dx / d * 1.5f)), sy = y + int(std::lround(dy / d * 1.5f));
-            const float open = 1.0f - shape.At(std::clamp(sx, 0, 1023), std::clamp(sy, 0, 767)).a;
+            const float open = 1.0f - shape.At(std::clamp(sx, x0, x1 - 1) - ox, std::clamp(sy, 0, 767)).a;
             const float k = 0.5f * open * std::exp(-d / 260.0f);
             t.r += 0.45f * k;
             t.g += 0.5f * k;
@@ -300,7 +326,10 @@ void PaintTree(Image& bg) {
     bg.DrawOver(tree, 0, 0);
 }
 
-void PaintChapel(Image& bg) {
+namespace {
+
+void PaintChapel(Image& bg, const Frame& f) {
+    const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
     const Light light = MoonLightAt(300, 260, 0.45f);
     Stone wall;
     wall.albedo = Rgb(0x6c7090);
@@ -320,11 +349,11 @@ void PaintChapel(Image& bg) {
     buttress.lit = 0.35f;
     buttress.bevel = 3;
     buttress.seed = 603;
-    PaintStone(bg, kBgFrame, [](cairo_t* cr) { AppendButtress(cr, kFacadeLeft - 14, kFacadeLeft + 8); }, buttress, light);
-    PaintStone(bg, kBgFrame, AppendFacade, wall, light);
+    PaintStone(bg, f, [](cairo_t* cr) { AppendButtress(cr, kFacadeLeft - 14, kFacadeLeft + 8); }, buttress, light);
+    PaintStone(bg, f, AppendFacade, wall, light);
     // Coursed masonry: faint mortar lines.
     {
-        const Image joints = Coverage(kBgFrame, [](cairo_t* cr) {
+        const Image joints = Coverage(f, [](cairo_t* cr) {
             AppendFacade(cr);
             cairo_clip(cr);
             cairo_set_line_width(cr, 0.9);
@@ -340,7 +369,7 @@ void PaintChapel(Image& bg) {
             }
             cairo_stroke(cr);
         });
-        Image dark(1024, 768, Color{0.05f, 0.05f, 0.1f, 0});
+        Image dark(f.w, f.h, Color{0.05f, 0.05f, 0.1f, 0});
         for (std::size_t i = 0; i < dark.Pixels().size(); ++i) dark.Pixels()[i].a = joints.Pixels()[i].a * 0.35f;
         bg.DrawOver(dark, 0, 0);
     }
@@ -350,7 +379,7 @@ void PaintChapel(Image& bg) {
     coping.bevel = 1.5f;
     coping.lit = 0.8f;
     coping.seed = 611;
-    PaintStone(bg, kBgFrame, [](cairo_t* cr) {
+    PaintStone(bg, f, [](cairo_t* cr) {
         cairo_set_line_width(cr, 9);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         AppendPolyline(cr, {{kFacadeLeft - 6, kEaves + 5}, {(kFacadeLeft + kFacadeRight) / 2, kGableApex - 3},
@@ -359,7 +388,7 @@ void PaintChapel(Image& bg) {
         cairo_rectangle(cr, kFacadeLeft - 8, 400, kFacadeRight - kFacadeLeft + 16, 6);
         cairo_fill(cr);
     }, coping, light);
-    PaintStone(bg, kBgFrame, [](cairo_t* cr) {
+    PaintStone(bg, f, [](cairo_t* cr) {
         AppendCross(cr, (kFacadeLeft + kFacadeRight) / 2, kGableApex - 26, 30);
         cairo_fill(cr);
         AppendCross(cr, (kTowerLeft + kTowerRight) / 2, kSpireApex - 20, 24);
@@ -369,7 +398,7 @@ void PaintChapel(Image& bg) {
     Stone surround = coping;
     surround.bevel = 2.5f;
     surround.seed = 613;
-    PaintStone(bg, kBgFrame, [](cairo_t* cr) {
+    PaintStone(bg, f, [](cairo_t* cr) {
         cairo_set_line_width(cr, 14);
         AppendGreatWindow(cr);
         cairo_stroke(cr);
@@ -383,13 +412,13 @@ void PaintChapel(Image& bg) {
         cairo_stroke(cr);
     }, surround, light);
     {
-        Image glass = Coverage(kBgFrame, [](cairo_t* cr) {
+        Image glass = Coverage(f, [](cairo_t* cr) {
             AppendGreatWindow(cr);
             cairo_fill(cr);
         });
         for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) {
-                Color& g = glass.At(x, y);
+            for (int x = x0; x < x1; ++x) {
+                Color& g = glass.At(x - ox, y);
                 if (g.a <= 0) continue;
                 // Old glass with the sky's faint reflection, brighter up top.
                 const float t = Clamp01((y - kArchApex) / (kArchSill - kArchApex));
@@ -398,7 +427,7 @@ void PaintChapel(Image& bg) {
                 g = {c.r, c.g, c.b, g.a};
             }
         bg.DrawOver(glass, 0, 0);
-        Image leads = Coverage(kBgFrame, StrokeGreatWindowLeads);
+        Image leads = Coverage(f, StrokeGreatWindowLeads);
         for (Color& c : leads.Pixels()) c = {0.02f, 0.02f, 0.04f, c.a * 0.5f};
         bg.DrawOver(leads, 0, 0);
     }
@@ -406,18 +435,18 @@ void PaintChapel(Image& bg) {
     tracery.bevel = 1.2f;
     tracery.lit = 0.7f;
     tracery.seed = 617;
-    PaintStone(bg, kBgFrame, Coverage(kBgFrame, StrokeGreatWindowTracery), tracery, light);
+    PaintStone(bg, f, Coverage(f, StrokeGreatWindowTracery), tracery, light);
 
     // The tower: shaded front, moonlit side, slate spire.
     Stone tower = wall;
     tower.lit = 0.5f;
     tower.seed = 621;
-    PaintStone(bg, kBgFrame, AppendTower, tower, light);
+    PaintStone(bg, f, AppendTower, tower, light);
     Stone towerSide = tower;
     towerSide.lit = 1.2f;
     towerSide.albedo = Rgb(0x8a8ea6);
     towerSide.seed = 623;
-    PaintStone(bg, kBgFrame, AppendTowerSide, towerSide, light);
+    PaintStone(bg, f, AppendTowerSide, towerSide, light);
     Stone slate = wall;
     slate.albedo = Rgb(0x3c3e56);
     slate.grain = 0.3f;
@@ -425,14 +454,14 @@ void PaintChapel(Image& bg) {
     slate.cracks = 0;
     slate.lit = 0.5f;
     slate.seed = 625;
-    PaintStone(bg, kBgFrame, AppendSpire, slate, light);
+    PaintStone(bg, f, AppendSpire, slate, light);
     Stone slateSide = slate;
     slateSide.albedo = Rgb(0x5a5e7e);
     slateSide.lit = 1.3f;
-    PaintStone(bg, kBgFrame, AppendSpireSide, slateSide, light);
+    PaintStone(bg, f, AppendSpireSide, slateSide, light);
     // Slate courses on the spire.
     {
-        Image courses = Coverage(kBgFrame, [](cairo_t* cr) {
+        Image courses = Coverage(f, [](cairo_t* cr) {
             AppendSpire(cr);
             AppendSpireSide(cr);
             cairo_clip(cr);
@@ -446,13 +475,13 @@ void PaintChapel(Image& bg) {
         for (Color& c : courses.Pixels()) c = {0.03f, 0.03f, 0.07f, c.a * 0.5f};
         bg.DrawOver(courses, 0, 0);
     }
-    PaintStone(bg, kBgFrame, AppendParapet, coping, light);
-    PaintStone(bg, kBgFrame, [](cairo_t* cr) {
+    PaintStone(bg, f, AppendParapet, coping, light);
+    PaintStone(bg, f, [](cairo_t* cr) {
         for (double y : {260.0, 360.0}) cairo_rectangle(cr, kTowerLeft - 3, y, kTowerSide - kTowerLeft + 6, 5);
     }, coping, light);
     // Belfry opening with louvres.
     {
-        Image belfry = PaintVector(kBgFrame, [](cairo_t* cr) {
+        Image belfry = PaintVector(f, [](cairo_t* cr) {
             const double cx = (kTowerLeft + kTowerRight) / 2;
             cairo_move_to(cr, cx - 13, 164);
             AppendPointedArch(cr, cx - 13, cx + 13, 146, 134);
@@ -472,13 +501,13 @@ void PaintChapel(Image& bg) {
         bg.DrawOver(belfry, 0, 0);
     }
     // Rose window: moulded ring, dark glass, quatrefoil.
-    PaintStone(bg, kBgFrame, [](cairo_t* cr) {
+    PaintStone(bg, f, [](cairo_t* cr) {
         cairo_set_line_width(cr, 8);
         cairo_arc(cr, kRoseX, kRoseY, kRoseRadius + 3.5, 0, 2 * M_PI);
         cairo_stroke(cr);
     }, surround, light);
     {
-        Image glass = PaintVector(kBgFrame, [](cairo_t* cr) {
+        Image glass = PaintVector(f, [](cairo_t* cr) {
             AppendRoseWindow(cr);
             cairo_pattern_t* g = cairo_pattern_create_linear(0, kRoseY - kRoseRadius, 0, kRoseY + kRoseRadius);
             cairo_pattern_add_color_stop_rgb(g, 0, 0.11, 0.13, 0.26);
@@ -489,20 +518,21 @@ void PaintChapel(Image& bg) {
         });
         bg.DrawOver(glass, 0, 0);
     }
-    PaintStone(bg, kBgFrame, Coverage(kBgFrame, StrokeRoseTracery), tracery, light);
+    PaintStone(bg, f, Coverage(f, StrokeRoseTracery), tracery, light);
     // Ground shadow along the chapel's foot.
-    Image foot(1024, 768);
+    Image foot(f.w, f.h);
     for (int y = 430; y < 480; ++y)
         for (int x = 80; x < 480; ++x) {
             const float a = 0.5f * std::exp(-std::pow((y - 462) / 9.0f, 2)) * SmoothStep(90, 130, x) * (1 - SmoothStep(440, 475, x));
-            foot.At(x, y) = {0.02f, 0.02f, 0.05f, a};
+            foot.At(x - ox, y) = {0.02f, 0.02f, 0.05f, a};
         }
     bg.DrawOver(foot, 0, 0);
 }
 
-void PaintFog(Image& bg) {
+void PaintFog(Image& bg, const Frame& f) {
+    const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
     for (int y = 380; y < 768; ++y) {
-        for (int x = 0; x < 1024; ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float body = Fbm(x * 0.006f, y * 0.03f, 5, 581);
             const float band1 = std::exp(-std::pow((y - 468) / 22.0f, 2));
             const float band2 = 0.6f * std::exp(-std::pow((y - 590) / 35.0f, 2));
@@ -511,49 +541,74 @@ void PaintFog(Image& bg) {
             if (a <= 0) continue;
             const float moonSide = std::exp(-std::fabs(x - kMoonX) / 400.0f);
             const Color fog = Mix(Rgb(0x3a3c66), Rgb(0x6a6e9a), moonSide);
-            bg.At(x, y) = Mix(bg.At(x, y), fog, a);
+            bg.At(x - ox, y) = Mix(bg.At(x - ox, y), fog, a);
         }
     }
 }
 
-void Vignette(Image& bg) {
+constexpr float kVignetteEdge = 512 / 640.0f, kVignetteReach = 0.15f;
+
+void Vignette(Image& bg, const Frame& f) {
+    const int ox = int(f.left), x0 = ox, x1 = ox + f.w;
     for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x) {
-            const float dx = (x - 512) / 640.0f, dy = (y - 360) / 520.0f;
+        for (int x = x0; x < x1; ++x) {
+            float dx = (x - 512) / 640.0f;
+            const float dy = (y - 360) / 520.0f;
+            // Past the layout's edges the darkening keeps its slope there and
+            // levels off, so a wide picture is framed the same way without
+            // its sides going black.
+            if (std::fabs(dx) > kVignetteEdge) {
+                const float beyond = std::fabs(dx) - kVignetteEdge;
+                dx = std::copysign(kVignetteEdge + kVignetteReach * (1 - std::exp(-beyond / kVignetteReach)), dx);
+            }
             const float k = 1.0f - 0.45f * SmoothStep(0.45f, 1.25f, std::sqrt(dx * dx + dy * dy));
-            Color& p = bg.At(x, y);
+            Color& p = bg.At(x - ox, y);
             p = {p.r * k, p.g * k, p.b * k, 1};
         }
 }
 
-}  // namespace
-
-Image PaintCryptBackground() {
-    Image bg(1024, 768);
-    PaintSky(bg);
-    PaintLand(bg);
-    PaintDistantTrees(bg);
-    PaintTree(bg);
-    PaintChapel(bg);
-    PaintRailing(bg);
-    PaintDistantStones(bg);
-    PaintFog(bg);
+// One painting for both shapes: every step works in canvas coordinates, so
+// the wide frame repeats the layout's pixels exactly and the sides' own
+// scenery goes in between the same steps, lit and fogged alike.
+Image PaintScenery(const Frame& f) {
+    const bool wide = f.left < 0;
+    Image bg(f.w, f.h);
+    PaintSky(bg, f);
+    PaintLand(bg, f);
+    PaintDistantTrees(bg, f);
+    if (wide) PaintCryptSides(bg, f, SideLayer::Far);
+    PaintMoonlitTree(bg, f, PaintSkyTree);
+    PaintChapel(bg, f);
+    if (wide) PaintCryptSides(bg, f, SideLayer::Buildings);
+    PaintRailing(bg, f);
+    PaintDistantStones(bg, f);
+    if (wide) PaintCryptSides(bg, f, SideLayer::Middle);
+    PaintFog(bg, f);
     // The jack-o'-lantern also stands here, under the tomb and crypt sprites,
     // so the glow always has its pumpkin even if those layers are missing.
-    PaintPumpkin(bg, kBgFrame, false);
-    Vignette(bg);
+    PaintPumpkin(bg, f, false);
+    if (wide) PaintCryptSides(bg, f, SideLayer::Near);
+    Vignette(bg, f);
     for (Color& c : bg.Pixels()) c.a = 1;
     return bg;
 }
 
-Image PaintCryptCloudMask() {
-    const Frame& f = kCloudMaskFrame;
+}  // namespace
+
+Image PaintCryptBackground() { return PaintScenery(kBgFrame); }
+Image PaintCryptWideBackground() { return PaintScenery(kWideBgFrame); }
+
+namespace {
+
+Image PaintCloudMask(const Frame& f) {
+    const bool wide = f.left < 0;
     // Clouds drift only through open sky: never across the chapel or the
     // tree, and thinning out towards the hills.
-    Image standing = Coverage(f, [](cairo_t* cr) {
+    Image standing = Coverage(f, [wide](cairo_t* cr) {
         AppendChapelSilhouette(cr);
         cairo_fill(cr);
         PaintSkyTree(cr);
+        if (wide) FillSideSilhouettes(cr);
     });
     Image blurred = standing;
     for (Color& c : blurred.Pixels()) c = {c.a, c.a, c.a, 1};
@@ -569,5 +624,10 @@ Image PaintCryptCloudMask() {
         }
     return mask;
 }
+
+}  // namespace
+
+Image PaintCryptCloudMask() { return PaintCloudMask(kCloudMaskFrame); }
+Image PaintCryptWideCloudMask() { return PaintCloudMask(kWideCloudMaskFrame); }
 
 }  // namespace cryptart

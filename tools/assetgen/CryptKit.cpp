@@ -1,5 +1,6 @@
 #include "CryptKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cryptart {
@@ -148,6 +149,152 @@ void PaintBranches(cairo_t* cr, Random& random, double x, double y, double angle
         PaintBranches(cr, random, x, y, angle + spread + random.Range(-0.15f, 0.15f), length * random.Range(0.62f, 0.8f),
                       w * random.Range(0.75f, 0.9f), depth - 1);
     }
+}
+
+void PaintGrass(Image& target, const Frame& f, int seed, float x0, float x1, const std::function<float(float)>& base,
+                float height, int count, float fadeLeft, float fadeRight) {
+    Random random(seed);
+    Image grass = PaintVector(f, [&](cairo_t* cr) {
+        for (int i = 0; i < count; ++i) {
+            const float x = random.Range(x0, x1);
+            float keep = 1.0f;
+            if (fadeLeft > 0) keep = std::min(keep, Clamp01((x - x0) / fadeLeft));
+            if (fadeRight > 0) keep = std::min(keep, Clamp01((x1 - x) / fadeRight));
+            // Grass grows in clumps, thick in some places and sparse in others.
+            const float clump = Fbm(x * 0.02f, 0.5f, 3, seed + 1);
+            keep *= SmoothStep(-0.35f, 0.2f, clump);
+            if (random.Uniform() > keep) continue;
+            const float y = base(x) + random.Range(-2, 4);
+            const float h = height * random.Range(0.4f, 1.0f) * (0.65f + 0.6f * SmoothStep(-0.3f, 0.5f, clump));
+            const float lean = random.Range(-0.45f, 0.45f) * h;
+            const float w = random.Range(1.2f, 2.6f);
+            const float shade = random.Range(0.0f, 1.0f);
+            const Color dark = Mix(Rgb(0x0b0f1a), Rgb(0x1c2438), shade);
+            cairo_set_source_rgba(cr, dark.r, dark.g, dark.b, 1);
+            cairo_move_to(cr, x - w, y);
+            cairo_curve_to(cr, x - w * 0.5, y - h * 0.5, x + lean * 0.6, y - h * 0.8, x + lean, y - h);
+            cairo_curve_to(cr, x + lean * 0.5, y - h * 0.75, x + w * 0.5, y - h * 0.45, x + w, y);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            if (random.Uniform() < 0.35f) {
+                cairo_set_source_rgba(cr, 0.36, 0.42, 0.58, 0.55);
+                cairo_set_line_width(cr, 0.7);
+                cairo_move_to(cr, x + lean * 0.55, y - h * 0.62);
+                cairo_curve_to(cr, x + lean * 0.7, y - h * 0.75, x + lean * 0.85, y - h * 0.9, x + lean, y - h);
+                cairo_stroke(cr);
+            }
+        }
+    });
+    target.DrawOver(grass, 0, 0);
+}
+
+namespace {
+
+// The texture pixels that can reach within reach x (rx, ry) of a centre: the
+// only ones an elliptical patch needs to visit on a wide frame.
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+PixelBox BoxAround(const Frame& f, float cx, float cy, float rx, float ry, float reach) {
+    auto clampX = [&](float v) { return std::clamp(int(v), 0, f.w); };
+    auto clampY = [&](float v) { return std::clamp(int(v), 0, f.h); };
+    return {clampX(std::floor((cx - rx * reach - f.left) * f.Sx()) - 1),
+            clampY(std::floor((cy - ry * reach - f.top) * f.Sy()) - 1),
+            clampX(std::ceil((cx + rx * reach - f.left) * f.Sx()) + 1),
+            clampY(std::ceil((cy + ry * reach - f.top) * f.Sy()) + 1)};
+}
+
+}  // namespace
+
+void PaintShadow(Image& target, const Frame& f, float cx, float cy, float rx, float ry, float strength) {
+    const PixelBox box = BoxAround(f, cx, cy, rx, ry, 1.0f);
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const float dx = (f.Cx(x) - cx) / rx, dy = (f.Cy(y) - cy) / ry;
+            const float d = dx * dx + dy * dy;
+            if (d >= 1) continue;
+            Over(target.At(x, y), {0.01f, 0.01f, 0.03f, 1}, strength * (1 - d) * (1 - d));
+        }
+}
+
+void PaintEarth(Image& target, const Frame& f, float cx, float cy, float rx, float ry, int seed) {
+    // The noise moves the rim by at most 0.3 (fractal noise stays within 2).
+    const PixelBox box = BoxAround(f, cx, cy, rx, ry, 1.3f);
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const float X = f.Cx(x), Y = f.Cy(y);
+            const float dx = (X - cx) / rx, dy = (Y - cy) / ry;
+            const float d = std::sqrt(dx * dx + dy * dy) + 0.15f * Fbm(X * 0.05f, Y * 0.05f, 3, seed);
+            if (d >= 1) continue;
+            const float a = SmoothStep(1.0f, 0.3f, d);
+            const float n = 1 + 0.3f * Fbm(X * 0.15f, Y * 0.15f, 2, seed + 1);
+            const Color c = Mix(Rgb(0x15172a), Rgb(0x0a0b16), Clamp01(dy * 0.5f + 0.5f));
+            Over(target.At(x, y), {c.r * n, c.g * n, c.b * n, 1}, a);
+        }
+}
+
+void Engrave(Image& target, const Frame& f, const PathFn& strokes, const Light& light, float depth) {
+    Image groove = Coverage(f, strokes);
+    Image lip = Coverage(f, [&](cairo_t* cr) {
+        cairo_translate(cr, -light.x * 0.9, -light.y * 0.9);
+        strokes(cr);
+    });
+    for (std::size_t i = 0; i < groove.Pixels().size(); ++i) {
+        Color& g = groove.Pixels()[i];
+        const float l = lip.Pixels()[i].a * (1 - g.a);
+        Color c = {0.03f, 0.03f, 0.06f, g.a * depth};
+        if (l > 0) c = {0.55f, 0.58f, 0.75f, l * 0.18f};
+        g = c;
+    }
+    target.DrawOver(groove, 0, 0);
+}
+
+void FogFeet(Image& target, const Frame& f, float fogTop, float fogBottom, float strength, int seed) {
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            Color& p = target.At(x, y);
+            if (p.a <= 0) continue;
+            const float X = f.Cx(x), Y = f.Cy(y);
+            const float k = SmoothStep(fogTop, fogBottom, Y) * strength *
+                            SmoothStep(-0.3f, 0.5f, Fbm(X * 0.006f, Y * 0.03f, 4, seed));
+            const Color fog = Rgb(0x4a4e7a);
+            p = {p.r + (fog.r - p.r) * k, p.g + (fog.g - p.g) * k, p.b + (fog.b - p.b) * k, p.a};
+        }
+}
+
+void AppendRoundedStone(cairo_t* cr, double left, double right, double top, double bottom) {
+    const double r = (right - left) / 2;
+    cairo_move_to(cr, left, bottom);
+    cairo_line_to(cr, left, top + r);
+    cairo_arc(cr, left + r, top + r, r, M_PI, 2 * M_PI);
+    cairo_line_to(cr, right, bottom);
+    cairo_close_path(cr);
+}
+
+void AppendShoulderedStone(cairo_t* cr, double left, double right, double top, double bottom) {
+    const double w = right - left;
+    cairo_move_to(cr, left, bottom);
+    cairo_line_to(cr, left, top + w * 0.35);
+    cairo_curve_to(cr, left, top + w * 0.12, left + w * 0.25, top + w * 0.2, left + w * 0.32, top + w * 0.05);
+    cairo_curve_to(cr, left + w * 0.4, top - w * 0.05, left + w * 0.6, top - w * 0.05, left + w * 0.68, top + w * 0.05);
+    cairo_curve_to(cr, left + w * 0.75, top + w * 0.2, right, top + w * 0.12, right, top + w * 0.35);
+    cairo_line_to(cr, right, bottom);
+    cairo_close_path(cr);
+}
+
+void AppendGothicStone(cairo_t* cr, double left, double right, double top, double bottom) {
+    const double w = right - left;
+    cairo_move_to(cr, left, bottom);
+    cairo_line_to(cr, left, top + w * 0.8);
+    AppendPointedArch(cr, left, right, top + w * 0.8, top);
+    cairo_line_to(cr, right, bottom);
+    cairo_close_path(cr);
+}
+
+void AppendLatinCross(cairo_t* cr, double x, double top, double bottom, double thick) {
+    const double h = bottom - top;
+    cairo_rectangle(cr, x - thick / 2, top, thick, h);
+    cairo_rectangle(cr, x - h * 0.24, top + h * 0.2, h * 0.48, thick * 0.9);
 }
 
 }  // namespace cryptart

@@ -64,4 +64,26 @@ void PaintStone(Image& target, const Frame& frame, const PathFn& shape, const St
 void PaintBranches(cairo_t* cr, Random& random, double x, double y, double angle, double length, double width,
                    int depth);
 
+// Blades of grass along a line, dark with moonlit tips.
+void PaintGrass(Image& target, const Frame& f, int seed, float x0, float x1, const std::function<float(float)>& base,
+                float height, int count, float fadeLeft = 0, float fadeRight = 0);
+// A dark soft patch: cast shadows and hollows.
+void PaintShadow(Image& target, const Frame& f, float cx, float cy, float rx, float ry, float strength);
+// A soft-edged band of earth under something, fading out at its rim.
+void PaintEarth(Image& target, const Frame& f, float cx, float cy, float rx, float ry, int seed);
+// Lettering cut into stone: a dark groove whose far wall catches the light.
+void Engrave(Image& target, const Frame& f, const PathFn& strokes, const Light& light, float depth = 0.75f);
+// Fog drifting through the lower part of a layer: lightens and thins it.
+void FogFeet(Image& target, const Frame& f, float fogTop, float fogBottom, float strength, int seed);
+
+// A pointed arch from (left, spring) to (right, spring) rising to apexY,
+// appended as an open path from the left springing to the right one.
+void AppendPointedArch(cairo_t* cr, double left, double right, double spring, double apexY);
+
+// Gravestone outlines, standing on y = bottom.
+void AppendRoundedStone(cairo_t* cr, double left, double right, double top, double bottom);
+void AppendShoulderedStone(cairo_t* cr, double left, double right, double top, double bottom);
+void AppendGothicStone(cairo_t* cr, double left, double right, double top, double bottom);
+void AppendLatinCross(cairo_t* cr, double x, double top, double bottom, double thick);
+
 }  // namespace cryptart

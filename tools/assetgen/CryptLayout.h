@@ -4,6 +4,7 @@
 // and lit sprite) and the jack-o'-lantern (dark on its tomb, lit in the glow).
 #include <cmath>
 
+#include "Assets.h"
 #include "CryptKit.h"
 
 namespace cryptart {
@@ -21,6 +22,14 @@ constexpr Frame kGrave02Frame{512, 300, 0, 468, 512, 768};
 constexpr Frame kWindow01Frame{128, 128, 366, 170, 430, 234};
 constexpr Frame kWindow02Frame{200, 172, 135, 228, 335, 398};
 constexpr Frame kPumpkinFrame{172, 140, 832, 475, 1002, 615};
+// The wide backdrop and its cloud mask: the same place seen wider, the
+// layout standing in the middle.
+constexpr Frame kWideBgFrame{kWideCanvasWidth, 768, -kWideMargin, 0, kCanvasWidth + kWideMargin, 768};
+constexpr Frame kWideCloudMaskFrame{kWideCanvasWidth, 512, -kWideMargin, 0, kCanvasWidth + kWideMargin, 512};
+
+// The skyline's two ridges of land, by canvas x.
+float FarRidge(float x);
+float NearRidge(float x);
 
 // Moonlight falling on something standing at (x, y).
 inline Light MoonLightAt(float x, float y, float z = 0.55f) {
@@ -32,10 +41,6 @@ inline Light MoonLightAt(float x, float y, float z = 0.55f) {
     light.z = z;
     return light;
 }
-
-// A pointed arch from (left, spring) to (right, spring) rising to apexY,
-// appended as an open path from the left springing to the right one.
-void AppendPointedArch(cairo_t* cr, double left, double right, double spring, double apexY);
 
 // The great west window of the chapel: a pointed arch of three lancets with a
 // roundel in its head.
@@ -66,8 +71,23 @@ Image PaintPumpkinGlow();
 Image PaintPhantom01();
 Image PaintPhantom02();
 
+Image PaintCryptWideBackground();
+Image PaintCryptWideCloudMask();
+
 // Shared by the background and the cloud mask: what stands against the sky.
 void AppendChapelSilhouette(cairo_t* cr);
 void PaintSkyTree(cairo_t* cr);
+// A star of the night sky, a soft point of light added over the sky.
+void PaintStar(Image& bg, const Frame& f, float x, float y, float size, float bright, const Color& tint);
+// Dark bark with a rim of moonlight, the branches drawn by the callback.
+void PaintMoonlitTree(Image& bg, const Frame& f, const PathFn& branches);
+
+// The wide backdrop's sides, beyond the layout's edges. Each layer is painted
+// between the same steps of the backdrop as what stands at its depth in the
+// middle; none of it reaches into the layout's own columns.
+enum class SideLayer { Far, Buildings, Middle, Near };
+void PaintCryptSides(Image& bg, const Frame& f, SideLayer layer);
+// Fills whatever of the sides stands against the sky.
+void FillSideSilhouettes(cairo_t* cr);
 
 }  // namespace cryptart
