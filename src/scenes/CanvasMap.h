@@ -9,6 +9,11 @@
 // The 3-D camera's field of view comes from here too.
 #include <cstdint>
 
+// A set piece's place on the layout, in layout pixels.
+struct LayoutRect {
+    float left, top, right, bottom;
+};
+
 class CanvasMap {
 public:
     CanvasMap(std::int32_t width, std::int32_t height);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scenes/Random.h"
+#include "scenes/crypt/CryptLayout.h"
 #include "scenes/crypt/CryptScene.h"
 #include "support/OggSine.h"
 #include "support/QuadChecks.h"
@@ -77,7 +78,7 @@ TEST(CryptScene, WindowsLightUpInTheirHalvesOfTheCycle) {
         const std::vector<const FakeDraw*> first = g.DrawsWith("02_window01");
         ASSERT_EQ(first.size(), c.lit1 ? 1u : 0u);
         if (c.lit1) {
-            ExpectQuad(*first[0], {366, 170, 430, 234});
+            ExpectQuad(*first[0], cryptlayout::kWindow01);
             EXPECT_EQ(first[0]->fvf, kTex1);
             ExpectStages(*first[0], {
                 {0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP},
@@ -89,7 +90,7 @@ TEST(CryptScene, WindowsLightUpInTheirHalvesOfTheCycle) {
         ASSERT_EQ(second.size(), c.lit2 ? 1u : 0u);
         if (c.lit2) {
             const FakeDraw& d = *second[0];
-            ExpectQuad(d, {135, 228, 335, 398});
+            ExpectQuad(d, cryptlayout::kWindow02);
             EXPECT_EQ(d.fvf, kFade1);
             ExpectColor(d, c.color2);
             ExpectStages(d, {
@@ -165,7 +166,7 @@ TEST(CryptScene, PumpkinGlowIsAnEightSecondTriangleWave) {
         const FakeDraw* d = g.Only("02_pumpkin");
         ASSERT_NE(d, nullptr);
         ExpectColor(*d, c.alpha << 24);
-        ExpectQuad(*d, {832, 475, 1002, 615});
+        ExpectQuad(*d, cryptlayout::kPumpkin);
         EXPECT_EQ(d->fvf, kFade1);
         ExpectStages(*d, {
             {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1},
@@ -313,13 +314,13 @@ TEST(CryptScene, LayersScaleWithTheDisplayWidth) {
     };
     struct Layer {
         const char* key;
-        Box box;  // canvas pixels
+        const cryptlayout::Place& box;  // canvas pixels
     };
     const Layer graves[] = {
-        {"02_grave03", {43, 340, 563, 610}},
-        {"02_crypt", {694, 200, 1024, 712}},
-        {"02_grave01", {768, 512, 1024, 768}},
-        {"02_grave02", {0, 468, 512, 768}},
+        {"02_grave03", cryptlayout::kGrave03},
+        {"02_crypt", cryptlayout::kCrypt},
+        {"02_grave01", cryptlayout::kGrave01},
+        {"02_grave02", cryptlayout::kGrave02},
     };
     for (const Case& c : {Case{1024, 768}, Case{1280, 1024}}) {
         SCOPED_TRACE(c.width);

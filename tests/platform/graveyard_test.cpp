@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scenes/Random.h"
+#include "scenes/graveyard/GraveyardLayout.h"
 #include "scenes/graveyard/GraveyardScene.h"
 #include "support/LogCapture.h"
 #include "support/OggSine.h"
@@ -162,7 +163,8 @@ TEST(GraveyardScene, WalkerCrossFadesItsFramesWhileItWalks) {
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->textures[1], g.app->textures.GetTexture("01_monster02_2"));
         const float left = static_cast<float>(c.startX - c.fraction * (c.width * c.speed / 1024.0 * c.direction));
-        ExpectQuad(*d, {left, 356 * u, left + 50 * u, 456 * u});
+        using namespace graveyardlayout;
+        ExpectQuad(*d, {left, kWalkerTop * u, left + kWalkerWidth * u, kWalkerBottom * u});
         ExpectCoords(*d, 0, 0, c.direction, 0, 1);
         ExpectCoords(*d, 1, 0, c.direction, 0, 1);
         EXPECT_EQ(d->fvf, kFade2);
@@ -304,7 +306,7 @@ TEST(GraveyardScene, FogAlphaDriftsThroughAStillPicture) {
     const FakeDraw* d = g.Only("01_bg_new");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->textures[1], g.app->textures.GetTexture("01_bg_new"));
-    ExpectQuad(*d, {0, 426, 1024, 595});
+    ExpectQuad(*d, {0, graveyardlayout::kFogTop, 1024, graveyardlayout::kFogBottom});
     ExpectCoords(*d, 0, 0.5f, 1.5f, 0.5f, 1.5f);  // half a texture height in 25 s
     ExpectCoords(*d, 1, 0, 1, 0, 1);
     ExpectStages(*d, {
@@ -319,7 +321,7 @@ TEST(GraveyardScene, LayoutScalesWithTheDisplayWidth) {
         Box tree, grave;
     };
     const Case cases[] = {
-        {1024, 768, {274, 408, 1024, 758}, {275, 440, 475, 640}},
+        {1024, 768, graveyardlayout::kOldTree, graveyardlayout::kGrave},
         {800, 600, {214.0625f, 318.75f, 800, 592.1875f}, {214.84375f, 343.75f, 371.09375f, 500}},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 
 #include "scenes/Random.h"
 #include "scenes/witch/WitchHouseScene.h"
+#include "scenes/witch/WitchLayout.h"
 #include "support/QuadChecks.h"
 #include "support/SceneRig.h"
 #include "support/StageStates.h"
@@ -179,13 +180,8 @@ TEST(WitchHouseScene, EyePairsSitWhereTheTableSays) {
     struct Case {
         std::int32_t row;
         int width;
-        Corner first, second;
     };
-    const Case cases[] = {
-        {0, 1024, {102, 710}, {128, 708}}, {1, 1024, {277, 569}, {290, 569}},
-        {2, 1024, {506, 558}, {519, 558}}, {3, 1024, {401, 205}, {416, 204}},
-        {3, 800, {401, 205}, {416, 204}},
-    };
+    const Case cases[] = {{0, 1024}, {1, 1024}, {2, 1024}, {3, 1024}, {3, 800}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         SCOPED_TRACE(c.width);
@@ -196,9 +192,8 @@ TEST(WitchHouseScene, EyePairsSitWhereTheTableSays) {
         ASSERT_EQ(g.Frame(), S_OK);
         const std::vector<const FakeDraw*> eyes = g.DrawsWith("03_eye");
         ASSERT_EQ(eyes.size(), 2u);
-        const Corner centres[2] = {c.first, c.second};
         for (int i = 0; i < 2; ++i) {
-            const Corner e = centres[i];
+            const witchlayout::Point e = witchlayout::kEyePairs[c.row][i];
             ExpectQuad(*eyes[i], {(e.x - 20) * u, (e.y - 15) * u, (e.x + 20) * u, (e.y + 15) * u});
         }
     }
@@ -240,7 +235,8 @@ TEST(WitchHouseScene, HeadSwaysAndCageSwingsAboutTheirPivots) {
 
             const FakeDraw* fireplace = g.Only("03_fireplace");
             ASSERT_NE(fireplace, nullptr);
-            ExpectQuad(*fireplace, {337 * u, 512 * u, 492 * u, 576 * u});
+            const Box& f = witchlayout::kFireplace;
+            ExpectQuad(*fireplace, {f.left * u, f.top * u, f.right * u, f.bottom * u});
         }
     }
     // A quarter of a swing in, the cage hangs 0.15 radians anticlockwise on
@@ -263,7 +259,7 @@ TEST(WitchHouseScene, SteamAndPumpkinLightScrollWithTheFrameTime) {
 
         const FakeDraw* steam = g.Only("03_steam");
         ASSERT_NE(steam, nullptr);
-        ExpectQuad(*steam, {376, 390, 459, 472});
+        ExpectQuad(*steam, witchlayout::kSteam);
         ExpectSameFraction(steam->texCoords[1][1], steamV);  // top edge
         EXPECT_NEAR(steam->texCoords[0][1] - steam->texCoords[1][1], 1.0, 1e-5);
         EXPECT_EQ(steam->texCoords[0][0], 0.0f);
@@ -338,9 +334,9 @@ TEST(WitchHouseScene, PumpkinFlashLightsTheChosenPumpkinAndFades) {
         std::uint32_t alpha;
     };
     const Case cases[] = {
-        {0, 0.25, {158, 554, 221, 617}, 191},
-        {1, 0.5, {757, 300, 806, 346}, 127},
-        {2, 0.75, {834, 500, 883, 546}, 63},
+        {0, 0.25, witchlayout::kPumpkinFlashes[0], 191},
+        {1, 0.5, witchlayout::kPumpkinFlashes[1], 127},
+        {2, 0.75, witchlayout::kPumpkinFlashes[2], 63},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);

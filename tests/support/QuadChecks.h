@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/FakeDisplay.h"
+#include "scenes/CanvasMap.h"
 
 namespace quadcheck {
 
-struct Box {
-    float left, top, right, bottom;
-};
+// Where a quad's corners must be; a place of a scene's layout is one.
+using Box = LayoutRect;
 
 struct Corner {
     float x, y;

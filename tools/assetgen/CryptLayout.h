@@ -6,6 +6,7 @@
 
 #include "Assets.h"
 #include "CryptKit.h"
+#include "scenes/crypt/CryptLayout.h"
 
 namespace cryptart {
 
@@ -15,13 +16,17 @@ constexpr float kHorizon = 448;
 // Canvas rectangles the scene draws its layers at.
 constexpr Frame kBgFrame{1024, 768, 0, 0, 1024, 768};
 constexpr Frame kCloudMaskFrame{1024, 512, 0, 0, 1024, 512};
-constexpr Frame kGrave03Frame{520, 272, 43, 340, 563, 610};
-constexpr Frame kCryptFrame{332, 512, 694, 200, 1024, 712};
-constexpr Frame kGrave01Frame{256, 256, 768, 512, 1024, 768};
-constexpr Frame kGrave02Frame{512, 300, 0, 468, 512, 768};
-constexpr Frame kWindow01Frame{128, 128, 366, 170, 430, 234};
-constexpr Frame kWindow02Frame{200, 172, 135, 228, 335, 398};
-constexpr Frame kPumpkinFrame{172, 140, 832, 475, 1002, 615};
+// A sprite of w x h texels over the place the scene draws it at.
+constexpr Frame SpriteFrame(int w, int h, const cryptlayout::Place& place) {
+    return Frame{w, h, place.left, place.top, place.right, place.bottom};
+}
+constexpr Frame kGrave03Frame = SpriteFrame(520, 272, cryptlayout::kGrave03);
+constexpr Frame kCryptFrame = SpriteFrame(332, 512, cryptlayout::kCrypt);
+constexpr Frame kGrave01Frame = SpriteFrame(256, 256, cryptlayout::kGrave01);
+constexpr Frame kGrave02Frame = SpriteFrame(512, 300, cryptlayout::kGrave02);
+constexpr Frame kWindow01Frame = SpriteFrame(128, 128, cryptlayout::kWindow01);
+constexpr Frame kWindow02Frame = SpriteFrame(200, 172, cryptlayout::kWindow02);
+constexpr Frame kPumpkinFrame = SpriteFrame(172, 140, cryptlayout::kPumpkin);
 // The wide backdrop and its cloud mask: the same place seen wider, the
 // layout standing in the middle.
 constexpr Frame kWideBgFrame{kWideCanvasWidth, 768, -kWideMargin, 0, kCanvasWidth + kWideMargin, 768};

@@ -6,13 +6,11 @@
 #include "scenes/shared/ScreenQuad.h"
 
 using namespace layers;
+using namespace cryptlayout;
 
 namespace {
-const WalkerLook kWalker{"02_monster02_1", "02_monster02_2", 300, 456, 75};
-
-ScreenQuad QuadAt(const CanvasMap& m, const cryptlayout::Place& p) {
-    return ScreenQuad::FromRect(m.X(p.left), m.Y(p.top), m.X(p.right), m.Y(p.bottom));
-}
+const WalkerLook kWalker{"02_monster02_1", "02_monster02_2", kWalkerTop, kWalkerBottom,
+                         kWalkerWidth,     kGroundFrom,      kGroundTo};
 
 std::uint32_t Black(double alpha) { return static_cast<std::uint32_t>(alpha) << 24; }
 
@@ -32,7 +30,7 @@ std::uint32_t BloodWindowColor(double remaining) {
 }  // namespace
 
 std::unique_ptr<CSparkSwarm> CryptScene::MakeSparks(const CanvasMap& canvas) {
-    return MakeSparkBand(40, canvas, 357, 550);
+    return MakeSparkBand(40, canvas, kSparksTop, kSparksBottom);
 }
 
 const std::vector<TextureEntry>& CryptScene::Textures() const {
@@ -88,7 +86,7 @@ void CryptScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double walk = c.events.ElapsedFraction(Walker);
     if (walk > 0) DrawWalker(c, walker, kWalker, walk);
-    else walker.Choose(c);
+    else walker.Choose(c, kWalker);
 
     DrawGraves(c);
     DrawWindows(c);
@@ -114,17 +112,17 @@ void CryptScene::DrawGraves(SceneContext& c) const {
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     struct Layer {
         const char* key;
-        const cryptlayout::Place& place;
+        const Place& place;
     };
     static const Layer kGraves[] = {
-        {"02_grave03", cryptlayout::kGrave03},
-        {"02_crypt", cryptlayout::kCrypt},
-        {"02_grave01", cryptlayout::kGrave01},
-        {"02_grave02", cryptlayout::kGrave02},
+        {"02_grave03", kGrave03},
+        {"02_crypt", kCrypt},
+        {"02_grave01", kGrave01},
+        {"02_grave02", kGrave02},
     };
     for (const Layer& layer : kGraves) {
         d.SetTexture(0, c.Picture(layer.key));
-        DrawScreenQuad(d, kTex1, QuadAt(c.canvas, layer.place));
+        DrawScreenQuad(d, kTex1, ScreenQuad::At(c.canvas, layer.place));
     }
 }
 
@@ -136,7 +134,7 @@ void CryptScene::DrawWindows(SceneContext& c) {
     // time is still 0 then, which no lit window ever shows.
     if (events.RemainingFraction(Window1) > 0.5 && events.Remaining(Window1) > 0) {
         d.SetTexture(0, c.Picture("02_window01"));
-        DrawScreenQuad(d, kTex1, QuadAt(c.canvas, cryptlayout::kWindow01));
+        DrawScreenQuad(d, kTex1, ScreenQuad::At(c.canvas, kWindow01));
     }
 
     if (events.RemainingFraction(Window2) < 0.5) {
@@ -146,7 +144,7 @@ void CryptScene::DrawWindows(SceneContext& c) {
         d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
         d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
         d.SetTexture(0, c.Picture("02_window02"));
-        DrawScreenQuad(d, kDiffuseTex1, QuadAt(c.canvas, cryptlayout::kWindow02).Color(BloodWindowColor(remaining)));
+        DrawScreenQuad(d, kDiffuseTex1, ScreenQuad::At(c.canvas, kWindow02).Color(BloodWindowColor(remaining)));
     }
 }
 
@@ -158,11 +156,11 @@ void CryptScene::DrawPumpkin(SceneContext& c) const {
     if (x >= 4096) x = 8191 - x;
     d.SetTexture(0, c.Picture("02_pumpkin"));
     DrawScreenQuad(d, kDiffuseTex1,
-                   QuadAt(c.canvas, cryptlayout::kPumpkin).Color(static_cast<std::uint32_t>(x / 16) << 24));
+                   ScreenQuad::At(c.canvas, kPumpkin).Color(static_cast<std::uint32_t>(x / 16) << 24));
 }
 
 void CryptScene::ChoosePhantom(const SceneContext& c) {
-    const CanvasMap::Span ground = c.canvas.Roam(200, 800);
+    const CanvasMap::Span ground = c.canvas.Roam(kGroundFrom, kGroundTo);
     apparitionX = c.canvas.X(Rand() % ground.count + ground.from);
     apparitionMirror = RandomSign();
     apparitionChoice = Rand() % 2;
@@ -176,9 +174,9 @@ void CryptScene::DrawPhantom(SceneContext& c, double appear) const {
     d.SetTexture(0, c.Picture(growing ? "02_phantom02" : "02_phantom01"));
     // The second phantom grows out of a point towards the viewer.
     const CanvasMap& m = c.canvas;
-    const float halfWidth = growing ? static_cast<float>(358 * m.Unit() * appear) : m.Size(89);
-    const float halfHeight = growing ? halfWidth : m.Size(179);
-    const float y = m.Y(512);
+    const float halfWidth = growing ? static_cast<float>(kPhantomGrowth * m.Unit() * appear) : m.Size(kPhantomHalfWidth);
+    const float halfHeight = growing ? halfWidth : m.Size(kPhantomHalfHeight);
+    const float y = m.Y(kPhantomY);
     ScreenQuad phantom =
         ScreenQuad::FromRect(apparitionX - halfWidth, y - halfHeight, apparitionX + halfWidth, y + halfHeight)
             .Coords(0, apparitionMirror, 0, 1);

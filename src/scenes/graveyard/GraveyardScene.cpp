@@ -1,17 +1,20 @@
 #include "scenes/graveyard/GraveyardScene.h"
 
 #include "scenes/Random.h"
+#include "scenes/graveyard/GraveyardLayout.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
 
 using namespace layers;
+using namespace graveyardlayout;
 
 namespace {
-const WalkerLook kWalker{"01_monster02_1", "01_monster02_2", 356, 456, 50};
+const WalkerLook kWalker{"01_monster02_1", "01_monster02_2", kWalkerTop, kWalkerBottom,
+                         kWalkerWidth,     kGroundFrom,      kGroundTo};
 }  // namespace
 
 std::unique_ptr<CSparkSwarm> GraveyardScene::MakeSparks(const CanvasMap& canvas) {
-    return MakeSparkBand(20, canvas, 380, 500);
+    return MakeSparkBand(20, canvas, kSparksTop, kSparksBottom);
 }
 
 const std::vector<TextureEntry>& GraveyardScene::Textures() const {
@@ -50,7 +53,7 @@ void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double walk = c.events.ElapsedFraction(Walker);
     if (walk > 0) DrawWalker(c, walker, kWalker, walk);
-    else walker.Choose(c);
+    else walker.Choose(c, kWalker);
 
     DrawGrave(c);
 
@@ -69,9 +72,9 @@ void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
     const double grown = c.events.Elapsed(Bulb);
     if (grown < 0) {
         c.events.Schedule(Bulb, 5000);
-        const CanvasMap::Span grass = c.canvas.Roam(0, 500);
+        const CanvasMap::Span grass = c.canvas.Roam(kGrassFrom, kGrassTo);
         bulbX = c.canvas.X(Rand() % grass.count + grass.from);
-        bulbY = c.canvas.Y(Rand() % 98 + 670);
+        bulbY = c.canvas.Y(Rand() % kGrassRows + kGrassTop);
     }
     DrawBulb(c, grown);
 
@@ -85,7 +88,7 @@ void GraveyardScene::DrawClouds(SceneContext& c) const {
     const float u = Wrap(c.sceneTime * 0.00002);
     const float v = Wrap(-c.sceneTime * 0.000002);
     const ScreenQuad clouds =
-        ScreenQuad::FromRect(0, 0, static_cast<float>(c.canvas.Width()), c.canvas.Y(512)).Coords(u, u + 1, v, v + 1);
+        ScreenQuad::FromRect(0, 0, static_cast<float>(c.canvas.Width()), c.canvas.Y(kCloudsBottom)).Coords(u, u + 1, v, v + 1);
     DrawScreenQuad(c.device, kTex2, clouds);
 }
 
@@ -103,7 +106,7 @@ void GraveyardScene::DrawFog(SceneContext& c) const {
     d.SetTexture(1, c.Picture("01_bg_new"));
     const auto fog = static_cast<float>(fogScroll);
     const ScreenQuad band =
-        ScreenQuad::FromRect(0, c.canvas.Y(426), static_cast<float>(c.canvas.Width()), c.canvas.Y(595))
+        ScreenQuad::FromRect(0, c.canvas.Y(kFogTop), static_cast<float>(c.canvas.Width()), c.canvas.Y(kFogBottom))
             .Coords(0.5f, 1.5f, fog, fog + 1);
     DrawScreenQuad(d, kTex2, band);
 }
@@ -115,12 +118,11 @@ void GraveyardScene::DrawGrave(SceneContext& c) const {
     StageOff(d, 1);
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     d.SetTexture(0, c.Picture("01_grave"));
-    const CanvasMap& m = c.canvas;
-    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(275), m.Y(440), m.X(475), m.Y(640)));
+    DrawScreenQuad(d, kTex1, ScreenQuad::At(c.canvas, kGrave));
 }
 
 void GraveyardScene::ChooseApparition(const SceneContext& c) {
-    const CanvasMap::Span ground = c.canvas.Roam(200, 800);
+    const CanvasMap::Span ground = c.canvas.Roam(kGroundFrom, kGroundTo);
     apparitionX = static_cast<std::int32_t>(c.canvas.X(Rand() % ground.count + ground.from));
     apparitionDirection = Rand() % 2 == 1 ? 1 : -1;
 }
@@ -132,7 +134,9 @@ void GraveyardScene::DrawApparition(SceneContext& c, double appear) const {
     d.SetTexture(0, c.Picture("01_monster01"));
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     const auto x = static_cast<float>(apparitionX);
-    ScreenQuad monster = ScreenQuad::FromRect(x, c.canvas.Y(256), x + c.canvas.Size(256), c.canvas.Y(768))
+    ScreenQuad monster =
+        ScreenQuad::FromRect(x, c.canvas.Y(kApparitionTop), x + c.canvas.Size(kApparitionWidth),
+                             c.canvas.Y(kApparitionBottom))
                              .Coords(0, static_cast<float>(apparitionDirection), 0, 1);
     monster.Color(static_cast<std::uint32_t>((1 - appear) * 255) << 24);
     DrawScreenQuad(d, kDiffuseTex1, monster);
@@ -153,6 +157,5 @@ void GraveyardScene::DrawTree(SceneContext& c) const {
     d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d.SetTexture(0, c.Picture("01_oldtree"));
-    const CanvasMap& m = c.canvas;
-    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(274), m.Y(408), m.X(1024), m.Y(758)));
+    DrawScreenQuad(d, kTex1, ScreenQuad::At(c.canvas, kOldTree));
 }

@@ -14,6 +14,10 @@ ScreenQuad ScreenQuad::FromRect(float left, float top, float right, float bottom
     return quad;
 }
 
+ScreenQuad ScreenQuad::At(const CanvasMap& canvas, const LayoutRect& place) {
+    return FromRect(canvas.X(place.left), canvas.Y(place.top), canvas.X(place.right), canvas.Y(place.bottom));
+}
+
 ScreenQuad& ScreenQuad::Coords(float uLeft, float uRight, float vTop, float vBottom) {
     const float us[4] = {uLeft, uLeft, uRight, uRight};
     const float vs[4] = {vBottom, vTop, vBottom, vTop};

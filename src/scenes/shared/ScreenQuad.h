@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/Display.h"
+#include "scenes/CanvasMap.h"
 
 struct ScreenQuad {
     // Strip order: bottom-left, top-left, bottom-right, top-right.
@@ -17,6 +18,8 @@ struct ScreenQuad {
     std::uint32_t color[4] = {};
 
     static ScreenQuad FromRect(float left, float top, float right, float bottom);
+    // A set piece's place on the layout, in the picture's pixels.
+    static ScreenQuad At(const CanvasMap& canvas, const LayoutRect& place);
     // Texture coordinate set 0 from left/top to right/bottom.
     ScreenQuad& Coords(float uLeft, float uRight, float vTop, float vBottom);
     // Texture coordinate set 1, likewise.

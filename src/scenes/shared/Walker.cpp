@@ -6,8 +6,8 @@
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
 
-void WalkerPath::Choose(const SceneContext& c) {
-    const CanvasMap::Span span = c.canvas.Roam(200, 800);
+void WalkerPath::Choose(const SceneContext& c, const WalkerLook& look) {
+    const CanvasMap::Span span = c.canvas.Roam(look.groundFrom, look.groundTo);
     startX = c.canvas.X(Rand() % span.count + span.from);
     direction = layers::RandomSign();
     travel = static_cast<float>(Rand() % 150 + 50);

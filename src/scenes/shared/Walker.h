@@ -3,24 +3,28 @@
 // distance and a direction chosen while none walks, and two walking frames
 // cross-faded back and forth once a second. Each scene places it on its own
 // ground.
+#include <cstdint>
+
 #include "scenes/SceneContext.h"
-
-struct WalkerPath {
-    float startX = 100;     // screen pixels
-    float travel = 200;     // canvas pixels over the whole walk
-    float direction = 1;    // +1 walks left, -1 right (and mirrors the frames)
-
-    // Three random draws: the start, the direction, the distance.
-    void Choose(const SceneContext& c);
-    // The left edge, in screen pixels, at this fraction of the walk.
-    float LeftAt(const CanvasMap& canvas, double walk) const;
-};
 
 // How a scene's walker looks and where its ground is, in layout pixels.
 struct WalkerLook {
     const char* firstFrame;
     const char* secondFrame;
     double top, bottom, width;
+    std::int32_t groundFrom, groundTo;  // where it may start
+};
+
+struct WalkerPath {
+    float startX = 100;     // screen pixels
+    float travel = 200;     // canvas pixels over the whole walk
+    float direction = 1;    // +1 walks left, -1 right (and mirrors the frames)
+
+    // Three random draws: the start on the scene's ground, the direction,
+    // the distance.
+    void Choose(const SceneContext& c, const WalkerLook& look);
+    // The left edge, in screen pixels, at this fraction of the walk.
+    float LeftAt(const CanvasMap& canvas, double walk) const;
 };
 
 // Both frames on their stages, blended by the cross-fade at this tick, the

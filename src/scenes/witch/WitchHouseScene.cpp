@@ -7,44 +7,13 @@
 
 #include "scenes/Random.h"
 #include "scenes/Transforms.h"
+#include "scenes/witch/WitchLayout.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
 
 using namespace layers;
+using namespace witchlayout;
 
-namespace {
-
-struct Eye {
-    int x, y;
-};
-const Eye kEyePairs[4][2] = {
-    {{102, 710}, {128, 708}},
-    {{277, 569}, {290, 569}},
-    {{506, 558}, {519, 558}},
-    {{401, 205}, {416, 204}},
-};
-
-struct Corner {
-    float x, y;
-};
-// Strip order: bottom-left, top-left, bottom-right, top-right. The pumpkins
-// are drawn slightly askew, so the quads are not rectangles.
-const Corner kPumpkinLights[3][4] = {
-    {{158, 617}, {158, 554}, {221, 617}, {221, 554}},
-    {{835, 546}, {835, 499}, {884, 544}, {884, 497}},
-    {{758, 347}, {758, 300}, {807, 345}, {807, 298}},
-};
-
-struct Rectangle {
-    float left, top, right, bottom;
-};
-const Rectangle kPumpkinFlashes[3] = {
-    {158, 554, 221, 617},
-    {757, 300, 806, 346},
-    {834, 500, 883, 546},
-};
-
-}  // namespace
 
 const std::vector<TextureEntry>& WitchHouseScene::Textures() const {
     static const std::vector<TextureEntry> textures = {
@@ -175,7 +144,7 @@ void WitchHouseScene::DrawHead(SceneContext& c) const {
     d.SetTexture(0, c.Picture("03_witch_head"));
     const auto angle = static_cast<float>(-0.0375 * std::sin(0.0005 * t) * std::sin(0.005 * t));
     const CanvasMap& m = c.canvas;
-    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(470), m.Y(341), m.X(598), m.Y(469)).Turn(m.X(564), m.Y(448), angle));
+    DrawScreenQuad(d, kTex1, ScreenQuad::At(m, kHead).Turn(m.X(kHeadPivot.x), m.Y(kHeadPivot.y), angle));
 }
 
 void WitchHouseScene::DrawEyes(SceneContext& c, double cycle) const {
@@ -188,10 +157,10 @@ void WitchHouseScene::DrawEyes(SceneContext& c, double cycle) const {
     d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     d.SetTexture(0, c.Picture("03_eye"));
     const CanvasMap& m = c.canvas;
-    for (const Eye& eye : kEyePairs[eyePair]) {
-        DrawScreenQuad(d, kDiffuseTex1,
-                       ScreenQuad::FromRect(m.X(eye.x - 20), m.Y(eye.y - 15), m.X(eye.x + 20), m.Y(eye.y + 15))
-                           .Color(color));
+    for (const witchlayout::Point& eye : kEyePairs[eyePair]) {
+        const LayoutRect place{eye.x - kEyeHalfWidth, eye.y - kEyeHalfHeight, eye.x + kEyeHalfWidth,
+                               eye.y + kEyeHalfHeight};
+        DrawScreenQuad(d, kDiffuseTex1, ScreenQuad::At(m, place).Color(color));
     }
 }
 
@@ -205,12 +174,11 @@ void WitchHouseScene::DrawCageAndFireplace(SceneContext& c) const {
     d.SetTexture(0, c.Picture("03_cell"));
     const CanvasMap& m = c.canvas;
     DrawScreenQuad(d, kTex1,
-                   ScreenQuad::FromRect(m.X(281), m.Y(246), m.X(345), m.Y(342))
-                       .Coords(0, -1, 0, 1)
-                       .Turn(m.X(306), m.Y(246), static_cast<float>(-0.15 * std::sin(0.003 * t))));
+                   ScreenQuad::At(m, kCage).Coords(0, -1, 0, 1).Turn(m.X(kCageHook.x), m.Y(kCageHook.y),
+                                                                     static_cast<float>(-0.15 * std::sin(0.003 * t))));
 
     d.SetTexture(0, c.Picture("03_fireplace"));
-    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(337), m.Y(512), m.X(492), m.Y(576)));
+    DrawScreenQuad(d, kTex1, ScreenQuad::At(m, kFireplace));
 }
 
 void WitchHouseScene::DrawSteam(SceneContext& c) const {
@@ -219,9 +187,7 @@ void WitchHouseScene::DrawSteam(SceneContext& c) const {
     Stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE);
     d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     d.SetTexture(0, c.Picture("03_steam"));
-    const CanvasMap& m = c.canvas;
-    ScreenQuad steam =
-        ScreenQuad::FromRect(m.X(376), m.Y(390), m.X(459), m.Y(472)).Coords(0, 1, steamScroll, steamScroll + 1);
+    ScreenQuad steam = ScreenQuad::At(c.canvas, kSteam).Coords(0, 1, steamScroll, steamScroll + 1);
     steam.color[0] = steam.color[2] = 0x80FFFFFFu;  // bottom corners
     steam.color[1] = steam.color[3] = 0x00FFFFFFu;  // top corners
     DrawScreenQuad(d, kDiffuseTex1, steam);
@@ -252,10 +218,8 @@ void WitchHouseScene::DrawPumpkinFlash(SceneContext& c, double flash) const {
     Address(d, 0, D3DTADDRESS_WRAP);
     FadeSetUp(d);
     d.SetTexture(0, c.Picture("03_pumpkin_flash"));
-    const Rectangle& r = kPumpkinFlashes[flashChoice];
-    const CanvasMap& m = c.canvas;
     DrawScreenQuad(d, kDiffuseTex1,
-                   ScreenQuad::FromRect(m.X(r.left), m.Y(r.top), m.X(r.right), m.Y(r.bottom))
+                   ScreenQuad::At(c.canvas, kPumpkinFlashes[flashChoice])
                        .Color(static_cast<std::uint32_t>((1 - flash) * 255) << 24));
 }
 
@@ -270,8 +234,9 @@ void WitchHouseScene::DrawRoomLight(SceneContext& c) const {
     d.SetTexture(0, c.Picture("03_bg_light"));
     const double r = 2 * std::sin(0.03 * t) - 1;
     const double phi = 0.0017 * t;
-    const double left = 205 + r * std::sin(phi);
-    const double top = 222 + r * std::cos(phi);
+    const double left = kRoomLight.x + r * std::sin(phi);
+    const double top = kRoomLight.y + r * std::cos(phi);
     const CanvasMap& m = c.canvas;
-    DrawScreenQuad(d, kTex1, ScreenQuad::FromRect(m.X(left), m.Y(top), m.X(left + 567), m.Y(top + 421)));
+    DrawScreenQuad(d, kTex1,
+                   ScreenQuad::FromRect(m.X(left), m.Y(top), m.X(left + kRoomLightWidth), m.Y(top + kRoomLightHeight)));
 }
