@@ -74,10 +74,11 @@ new_preview() {
     done
     return 1
 }
-# The pane's picture on screen, as WxH+X+Y of the screensaver's window.
+# The pane's picture on screen, as WxH+X+Y of the screensaver's window (not
+# its GL context's own, which is never shown and 1x1).
 pane_region() {
     local id
-    id=$(xwininfo -tree -id "$dialog" 2>/dev/null | awk '/"DirectX6 Application"/ {print $1; exit}')
+    id=$(xwininfo -tree -id "$dialog" 2>/dev/null | awk '/"Hollowmere"/ && !/  1x1\+/ {print $1; exit}')
     [ -n "$id" ] || return 1
     xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
