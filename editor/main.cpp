@@ -29,6 +29,20 @@ void DesktopSize(int* width, int* height) {
     *height = area.height * scale;
 }
 
+// The window's icon: the desktop's icon theme has it when the package or an
+// install into a prefix the desktop searches put it there; otherwise the
+// file beside the data (any other prefix), or the build tree's own.
+void SetWindowIcon(const std::string& folder) {
+    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "hollowmere")) {
+        gtk_window_set_default_icon_name("hollowmere");
+        return;
+    }
+    for (const char* relative :
+         {"../icons/hicolor/256x256/apps/hollowmere.png", "icons/hicolor/256x256/apps/hollowmere.png"}) {
+        if (gtk_window_set_default_icon_from_file((folder + relative).c_str(), nullptr)) return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,5 +74,6 @@ int main(int argc, char** argv) {
     const std::string saver = self.substr(0, self.rfind('/') + 1) + "hollowmere";
     if (!self.empty() && IsExecutable(saver)) setup.saverPath = saver;
     DesktopSize(&setup.desktopWidth, &setup.desktopHeight);
+    SetWindowIcon(folder);
     return RunSettingsDialog(setup);
 }

@@ -63,21 +63,29 @@ video mode|concat(/duskmoore/videomode/mode[/duskmoore/videomode/@value + 1]/@wi
 CASES
 
 # The settings dialog's description: it parses, runs the hack with --root,
-# and offers every setting; whatever it can pass, the program accepts.
+# offers every setting, and every choice passes an option, so that what it
+# shows is what runs and not whatever the user's settings file says; whatever
+# it can pass, the program accepts.
 dialog=$prefix/share/xscreensaver/config/hollowmere.xml
 check "the dialog description parses" xmllint --noout "$dialog"
 check "the dialog names the hack" test "$(xpath "$dialog" /screensaver/@name)" = hollowmere
 check "the dialog runs it with --root" test "$(xpath "$dialog" /screensaver/command/@arg)" = --root
-args=$(xmllint --xpath '//@arg-set | //@arg-unset' "$dialog" | sed 's/^ *arg-[a-z]*="\(.*\)"$/\1/')
-for needed in "--scene crypt" "--scene graveyard" "--scene witch-house" --no-clouds --no-rain --sound "--mode "; do
-    check "the dialog offers $needed" grep -q -- "^$needed" <<< "$args"
+check "every choice passes an option (none without: $(xpath "$dialog" "count(//option[not(@arg-set)])"))" \
+    test "$(xpath "$dialog" "count(//option[not(@arg-set)])")" = 0
+check "no number or check box, which pass nothing at their default" \
+    test "$(xpath "$dialog" "count(//number | //boolean)")" = 0
+args=$(xmllint --xpath '//@arg-set' "$dialog" | sed 's/^ *arg-set="\(.*\)"$/\1/')
+for needed in "--scene rotate" "--scene crypt" "--scene graveyard" "--scene witch-house" --clouds --no-clouds \
+        --rain --no-rain --sound --no-sound "--bats 0" "--bats 12" "--bats 100" "--fps 0" "--fps 60" \
+        "--mode 1024x768x32" "--mode 1024x768x16"; do
+    check "the dialog offers $needed" grep -qx -- "$needed" <<< "$args"
 done
-bats=$(xpath "$dialog" "//number[@id='bats']/@arg")
-check "the dialog has a bats slider (--bats %)" test "$bats" = "--bats %"
-check "the bats slider spans 0 to 100, default 12" test \
-    "$(xpath "$dialog" "concat(//number[@id='bats']/@low,' ',//number[@id='bats']/@high,' ',//number[@id='bats']/@default)")" = "0 100 12"
-for value in 0 12 100; do args="$args
-${bats/\%/$value}"; done
+# A line with no options shows each list's first choice: the installed default.
+for select in "scene|--scene rotate" "bats|--bats 12" "fps|--fps 60" "mode|--mode 1024x768x32" "clouds|--clouds" \
+        "rain|--rain" "sound|--no-sound"; do
+    first=$(xpath "$dialog" "//select[@id='${select%%|*}']/option[1]/@arg-set")
+    check "the ${select%%|*} list starts with the default (${select#*|}): $first" test "$first" = "${select#*|}"
+done
 while read -r arg; do
     # As the daemon runs it: through the shell, so the words split. /t does
     # nothing, so an accepted option ends at once.
