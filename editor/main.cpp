@@ -48,6 +48,10 @@ void SetWindowIcon(const std::string& folder) {
 int main(int argc, char** argv) {
     // The preview draws into an X window of the dialog's.
     gdk_set_allowed_backends("x11");
+    // The window's class comes from the program's name, which would be
+    // settings.dat when `hollowmere /c` starts it through the link; the
+    // desktop entry finds the window by this one.
+    g_set_prgname("hollowmere-settings");
     // The dialog draws nothing with OpenGL; probing it for visuals loads the
     // whole driver before the window can appear, which takes seconds on a
     // software renderer.

@@ -31,12 +31,30 @@ bin/hmpack
 bin/hollowmere
 bin/hollowmere-settings
 libexec/xscreensaver/hollowmere
+share/applications/hollowmere-settings.desktop
+share/doc/hollowmere/changelog.gz
+share/doc/hollowmere/copyright
 share/hollowmere/resource.dat
 share/hollowmere/settings.dat
 share/hollowmere/settings.xml
-share/man/man6/hollowmere.6
+share/icons/hicolor/128x128/apps/hollowmere.png
+share/icons/hicolor/16x16/apps/hollowmere.png
+share/icons/hicolor/22x22/apps/hollowmere.png
+share/icons/hicolor/24x24/apps/hollowmere.png
+share/icons/hicolor/256x256/apps/hollowmere.png
+share/icons/hicolor/32x32/apps/hollowmere.png
+share/icons/hicolor/48x48/apps/hollowmere.png
+share/icons/hicolor/64x64/apps/hollowmere.png
+share/icons/hicolor/scalable/apps/hollowmere.svg
+share/man/man1/hmmesh.1.gz
+share/man/man1/hmpack.1.gz
+share/man/man6/hollowmere-settings.6.gz
+share/man/man6/hollowmere.6.gz
+share/metainfo/METAINFO
 share/xscreensaver/config/hollowmere.xml"
-installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+# The metainfo file is named by its id, which desktop.sh checks.
+installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||; s|^share/metainfo/.*\.metainfo\.xml$|share/metainfo/METAINFO|' |
+    LC_ALL=C sort)
 check "exactly the installed files (got: $(echo $installed))" test "$installed" = "$expected"
 check "the program is executable" test -x "$prefix/bin/hollowmere"
 check "the hack is a relative link to the program" \
@@ -96,9 +114,9 @@ while read -r arg; do
 done <<< "$args"
 
 # The manual page: clean roff, every switch, option and variable.
-page=$prefix/share/man/man6/hollowmere.6
-check "the manual page formats without warnings" test -z "$(groff -man -ww -z "$page" 2>&1)"
-groff -man -Tascii -P-cbou "$page" 2>/dev/null > "$work/page.txt"
+page=$prefix/share/man/man6/hollowmere.6.gz
+check "the manual page formats without warnings" test -z "$(zcat "$page" | groff -man -ww -z 2>&1)"
+zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null > "$work/page.txt"
 for letter in s p c a t m; do
     check "the manual page tells of /$letter" grep -qE -- "(^|[^a-z])/$letter([^a-z]|$)" "$work/page.txt"
 done
@@ -167,6 +185,15 @@ editor_pid=$(xdotool getwindowpid "$dialog" 2>/dev/null)
 if [ -n "$editor_pid" ]; then
     pids+=("$editor_pid")
     check "it is the installed dialog" test "/proc/$editor_pid/exe" -ef "$prefix/bin/hollowmere-settings"
+    # The desktop ties its window to the menu entry by the class, and shows
+    # our icon from the installed files (this prefix is in no icon theme).
+    class=$(xprop -id "$dialog" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/hollowmere-settings.desktop")
+    check "its class is the desktop entry's StartupWMClass ($class)" test -n "$class" -a "$class" = "$wanted"
+    # Width and height lead the property's numbers.
+    icon=$(xprop -id "$dialog" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | head -c 100 |
+        sed -n 's/^_NET_WM_ICON = \([0-9]*\), \([0-9]*\),.*/\1x\2/p')
+    check "its window carries our 256x256 icon ($icon)" test "$icon" = 256x256
     kill -TERM "$editor_pid"
     for _ in $(seq 1 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
     check "a stop signal ends it" bash -c "! kill -0 $editor_pid 2>/dev/null"
