@@ -381,7 +381,7 @@ GtkWidget* BuildChoices(Dialog& d) {
     gtk_grid_attach(GTK_GRID(options), batsLabel, 0, 2, 1, 1);
     gtk_grid_attach(GTK_GRID(options), d.bats, 1, 2, 1, 1);
 
-    GtkWidget* fpsLabel = gtk_label_new_with_mnemonic("Fr_ame rate");
+    GtkWidget* fpsLabel = gtk_label_new_with_mnemonic("Fr_ames");
     gtk_widget_set_halign(fpsLabel, GTK_ALIGN_START);
     GtkWidget* fpsRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     d.fps = gtk_spin_button_new_with_range(0, kMaxFps, 1);
@@ -392,7 +392,7 @@ GtkWidget* BuildChoices(Dialog& d) {
     gtk_label_set_mnemonic_widget(GTK_LABEL(fpsLabel), d.fps);
     g_signal_connect(d.fps, "value-changed", G_CALLBACK(OnChanged), &d);
     gtk_box_pack_start(GTK_BOX(fpsRow), d.fps, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(fpsRow), gtk_label_new("frames a second at most (0: no cap)"), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(fpsRow), gtk_label_new("a second at most (0: no cap)"), FALSE, FALSE, 0);
     gtk_grid_attach(GTK_GRID(options), fpsLabel, 0, 3, 1, 1);
     gtk_grid_attach(GTK_GRID(options), fpsRow, 1, 3, 1, 1);
 

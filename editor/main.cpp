@@ -39,7 +39,10 @@ void SetWindowIcon(const std::string& folder) {
     }
     for (const char* relative :
          {"../icons/hicolor/256x256/apps/hollowmere.png", "icons/hicolor/256x256/apps/hollowmere.png"}) {
-        if (gtk_window_set_default_icon_from_file((folder + relative).c_str(), nullptr)) return;
+        const std::string path = folder + relative;
+        if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) &&
+            gtk_window_set_default_icon_from_file(path.c_str(), nullptr))
+            return;
     }
 }
 
