@@ -386,8 +386,6 @@ GtkWidget* BuildChoices(Dialog& d) {
     GtkWidget* fpsRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     d.fps = gtk_spin_button_new_with_range(0, kMaxFps, 1);
     gtk_spin_button_set_digits(GTK_SPIN_BUTTON(d.fps), 0);
-    // Typed digits count at once, not only when the field is left.
-    gtk_spin_button_set_update_policy(GTK_SPIN_BUTTON(d.fps), GTK_UPDATE_IF_VALID);
     gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(d.fps), TRUE);
     gtk_label_set_mnemonic_widget(GTK_LABEL(fpsLabel), d.fps);
     g_signal_connect(d.fps, "value-changed", G_CALLBACK(OnChanged), &d);

@@ -64,6 +64,8 @@ for file in ./usr/bin/hollowmere ./usr/share/hollowmere/resource.dat ./usr/share
     check "the package holds $file" grep -qF " $file" "$work/contents.txt"
 done
 check "the package holds AppStream metainfo" grep -qE ' \./usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents.txt"
+check "everything lies under /usr" test -z "$(awk '$6 !~ /^\.\/usr\// && $6 != "./"' "$work/contents.txt")"
+check "everything belongs to root" test -z "$(awk '$2 != "root/root"' "$work/contents.txt")"
 
 # lintian, with every tag shown: an error or a warning fails the package; the
 # informational ones left are listed in the output for whoever reads it.
@@ -72,8 +74,6 @@ code=$?
 cat "$work/lintian.txt"
 check "lintian passes it: no error or warning (exit $code)" \
     test "$code" -eq 0 -a -z "$(grep -E '^[EW]: ' "$work/lintian.txt")"
-check "everything lies under /usr" test -z "$(awk '$6 !~ /^\.\/usr\// && $6 != "./"' "$work/contents.txt")"
-check "everything belongs to root" test -z "$(awk '$2 != "root/root"' "$work/contents.txt")"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get > /dev/null; then
     echo "package: not root: installing and removing the package is left out"
