@@ -11,7 +11,7 @@ build=$1
 source_dir=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../support/checks.sh
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
 source "$(dirname "$0")/../support/checks.sh"
 
 prefix=$work/prefix
@@ -38,9 +38,9 @@ for size in 16 22 24 32 48 64 128 256; do
     check "the ${size}x$size icon is a PNG of that size ($got)" test "$got" = "PNG ${size}x$size"
 done
 
-metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
-check "one metainfo file (${metainfo[*]##*/})" test "${#metainfo[@]}" -eq 1 -a -f "${metainfo[0]}"
-metainfo=${metainfo[0]}
+metainfos=("$prefix"/share/metainfo/*.metainfo.xml)
+check "one metainfo file (${metainfos[*]##*/})" test "${#metainfos[@]}" -eq 1 -a -f "${metainfos[0]}"
+metainfo=${metainfos[0]}
 appstreamcli validate --no-net --pedantic "$metainfo" > "$work/metainfo.txt" 2>&1
 code=$?
 check "appstreamcli validate --no-net passes it" test "$code" -eq 0 || cat "$work/metainfo.txt"
@@ -83,9 +83,9 @@ check "the metainfo's release date is the changelog's" \
 check "the copyright file is machine-readable" \
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
 # The icon shapes credited in CREDITS.md, each under its licence there.
-for author in $(sed -n 's/^| [a-z-]* | \([A-Za-z]*\) | .*/\1/p' "$source_dir/CREDITS.md" | grep -vx author | sort -u); do
+while read -r author; do
     check "the copyright file credits $author" grep -q "^Copyright:.*$author" "$doc/copyright"
-done
+done < <(sed -n 's/^| [a-z-]* | \([A-Za-z]*\) | .*/\1/p' "$source_dir/CREDITS.md" | grep -vx author | sort -u)
 check "and gives the shapes' licence" grep -qx 'License: CC-BY-3.0' "$doc/copyright"
 
 summary "desktop files"
