@@ -42,6 +42,7 @@ struct Dialog {
     GtkWidget* rain = nullptr;
     GtkWidget* sound = nullptr;
     GtkWidget* bats = nullptr;
+    GtkWidget* fps = nullptr;
     GtkWidget* choicesColumn = nullptr;
     GtkWidget* choicesScroller = nullptr;
     GtkWidget* paneFrame = nullptr;
@@ -175,6 +176,7 @@ void ShowChoices(Dialog& d, const EditorChoices& choices) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d.rain), choices.rain);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d.sound), choices.sound);
     gtk_range_set_value(GTK_RANGE(d.bats), choices.bats);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(d.fps), choices.fps);
     gtk_aspect_frame_set(GTK_ASPECT_FRAME(d.paneFrame), 0.5f, 0.5f,
                          static_cast<float>(choices.mode.width) / static_cast<float>(choices.mode.height), FALSE);
     d.filling = false;
@@ -193,6 +195,7 @@ void OnChanged(GtkWidget*, gpointer data) {
     next.rain = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.rain));
     next.sound = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.sound));
     next.bats = static_cast<std::int32_t>(std::lround(gtk_range_get_value(GTK_RANGE(d.bats))));
+    next.fps = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(d.fps));
     // A radio button that is let go reports too; only a real change restarts.
     if (next == d.choices) return;
     if (next.mode != d.choices.mode) {
@@ -379,6 +382,19 @@ GtkWidget* BuildChoices(Dialog& d) {
     g_signal_connect(d.bats, "value-changed", G_CALLBACK(OnChanged), &d);
     gtk_grid_attach(GTK_GRID(options), batsLabel, 0, 2, 1, 1);
     gtk_grid_attach(GTK_GRID(options), d.bats, 1, 2, 1, 1);
+
+    GtkWidget* fpsLabel = gtk_label_new_with_mnemonic("Fr_ames");
+    gtk_widget_set_halign(fpsLabel, GTK_ALIGN_START);
+    GtkWidget* fpsRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    d.fps = gtk_spin_button_new_with_range(0, kMaxFps, 1);
+    gtk_spin_button_set_digits(GTK_SPIN_BUTTON(d.fps), 0);
+    gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(d.fps), TRUE);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(fpsLabel), d.fps);
+    g_signal_connect(d.fps, "value-changed", G_CALLBACK(OnChanged), &d);
+    gtk_box_pack_start(GTK_BOX(fpsRow), d.fps, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(fpsRow), gtk_label_new("a second at most (0: no cap)"), FALSE, FALSE, 0);
+    gtk_grid_attach(GTK_GRID(options), fpsLabel, 0, 3, 1, 1);
+    gtk_grid_attach(GTK_GRID(options), fpsRow, 1, 3, 1, 1);
 
     gtk_box_pack_start(GTK_BOX(column), Heading("Display and effects"), FALSE, FALSE, 6);
     gtk_box_pack_start(GTK_BOX(column), options, FALSE, FALSE, 0);

@@ -90,7 +90,7 @@ bool operator==(const VideoMode& a, const VideoMode& b) {
 
 bool operator==(const EditorChoices& a, const EditorChoices& b) {
     return a.scene == b.scene && a.mode == b.mode && a.clouds == b.clouds && a.rain == b.rain && a.sound == b.sound &&
-           a.bats == b.bats;
+           a.bats == b.bats && a.fps == b.fps;
 }
 
 EditorChoices Clamped(const EditorChoices& choices, const EditorChoices& fallback) {
@@ -101,6 +101,7 @@ EditorChoices Clamped(const EditorChoices& choices, const EditorChoices& fallbac
     out.mode.width = std::clamp(out.mode.width, 1, kMaxSize);
     out.mode.height = std::clamp(out.mode.height, 1, kMaxSize);
     out.bats = std::clamp(out.bats, 0, kMaxBats);
+    out.fps = std::clamp(out.fps, 0, kMaxFps);
     return out;
 }
 
@@ -116,6 +117,7 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
     values.optRain = fallback.rain ? 1 : 0;
     values.optSound = fallback.sound ? 1 : 0;
     values.optBats = fallback.bats;
+    values.optFps = fallback.fps;
     // The screensaver's own reader decides what is read and what each value
     // is; only the scene's number (which it turns into the next in turn) and
     // the mode list are looked up here.
@@ -132,6 +134,7 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
     result.choices.rain = values.optRain != 0;
     result.choices.sound = values.optSound != 0;
     result.choices.bats = values.optBats;
+    result.choices.fps = values.optFps;
 
     TiXmlElement* root = document.FirstChildElement("duskmoore");
     TiXmlElement* scene = root != nullptr ? root->FirstChildElement("scene") : nullptr;
@@ -179,6 +182,7 @@ std::string WriteChoices(const std::string& base, const EditorChoices& choices, 
     SetValue(scene, "sound", wanted.sound ? 1 : 0);
     SetValue(scene, "rain", wanted.rain ? 1 : 0);
     SetValue(scene, "bats", wanted.bats);
+    SetValue(scene, "fps", wanted.fps);
 
     // The library's file writer keeps a byte-order mark; so does this.
     const std::string text = (HasMark(base) ? "\xEF\xBB\xBF" : "") + Printed(document);
@@ -309,7 +313,7 @@ std::vector<std::string> PreviewArguments(const EditorChoices& choices, std::int
     arguments.insert(arguments.end(),
                      {"--scene", FindSceneByFileNumber(scene)->option, shown.clouds ? "--clouds" : "--no-clouds",
                       shown.rain ? "--rain" : "--no-rain", shown.sound ? "--sound" : "--no-sound", "--bats",
-                      std::to_string(shown.bats), "--mode",
+                      std::to_string(shown.bats), "--fps", std::to_string(shown.fps), "--mode",
                       std::to_string(shown.mode.width) + "x" + std::to_string(shown.mode.height) + "x" +
                           std::to_string(shown.mode.colorDepth)});
     return arguments;

@@ -28,13 +28,15 @@ struct EditorChoices {
     bool rain = false;
     bool sound = false;
     std::int32_t bats = 0;
+    std::int32_t fps = 60;  // frames a second at most; 0: no cap
 };
 bool operator==(const EditorChoices& a, const EditorChoices& b);
 inline bool operator!=(const EditorChoices& a, const EditorChoices& b) { return !(a == b); }
 
 // The same choices within what the screensaver takes: each in turn or a scene
-// of the table (else the fallback's), sizes 1 to 16384, depth 16 or 32 (24 is drawn as 32, and
-// anything else gives the fallback's mode), bats 0 to 100.
+// of the table (else the fallback's), sizes 1 to 16384, depth 16 or 32 (24 is
+// drawn as 32, and anything else gives the fallback's mode), bats 0 to 100,
+// fps 0 to 1000.
 EditorChoices Clamped(const EditorChoices& choices, const EditorChoices& fallback);
 
 // What one settings text holds.

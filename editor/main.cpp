@@ -29,11 +29,32 @@ void DesktopSize(int* width, int* height) {
     *height = area.height * scale;
 }
 
+// The window's icon: the desktop's icon theme has it when the package or an
+// install into a prefix the desktop searches put it there; otherwise the
+// file beside the data (any other prefix), or the build tree's own.
+void SetWindowIcon(const std::string& folder) {
+    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "hollowmere")) {
+        gtk_window_set_default_icon_name("hollowmere");
+        return;
+    }
+    for (const char* relative :
+         {"../icons/hicolor/256x256/apps/hollowmere.png", "icons/hicolor/256x256/apps/hollowmere.png"}) {
+        const std::string path = folder + relative;
+        if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) &&
+            gtk_window_set_default_icon_from_file(path.c_str(), nullptr))
+            return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The preview draws into an X window of the dialog's.
     gdk_set_allowed_backends("x11");
+    // The window's class comes from the program's name, which would be
+    // settings.dat when `hollowmere /c` starts it through the link; the
+    // desktop entry finds the window by this one.
+    g_set_prgname("hollowmere-settings");
     // The dialog draws nothing with OpenGL; probing it for visuals loads the
     // whole driver before the window can appear, which takes seconds on a
     // software renderer.
@@ -60,5 +81,6 @@ int main(int argc, char** argv) {
     const std::string saver = self.substr(0, self.rfind('/') + 1) + "hollowmere";
     if (!self.empty() && IsExecutable(saver)) setup.saverPath = saver;
     DesktopSize(&setup.desktopWidth, &setup.desktopHeight);
+    SetWindowIcon(folder);
     return RunSettingsDialog(setup);
 }

@@ -22,6 +22,10 @@ packages=(
   openbox
   # installation and the Debian package (cpack's dependency list, checks)
   dpkg-dev libxml2-utils groff-base
+  # the icon's PNG sizes, drawn from its SVG during the build
+  librsvg2-bin
+  # the package's checks: lintian, the desktop entry, the AppStream metainfo
+  lintian desktop-file-utils appstream
 )
 
 sudo_cmd=()

@@ -37,7 +37,8 @@ const char* const kDefaultsXml = R"(<?xml version="1.0" ?>
 </duskmoore>
 )";
 
-EditorChoices Choices(std::int32_t scene, VideoMode mode, bool clouds, bool rain, bool sound, std::int32_t bats) {
+EditorChoices Choices(std::int32_t scene, VideoMode mode, bool clouds, bool rain, bool sound, std::int32_t bats,
+                      std::int32_t fps = 60) {
     EditorChoices c;
     c.scene = scene;
     c.mode = mode;
@@ -45,13 +46,15 @@ EditorChoices Choices(std::int32_t scene, VideoMode mode, bool clouds, bool rain
     c.rain = rain;
     c.sound = sound;
     c.bats = bats;
+    c.fps = fps;
     return c;
 }
 
 std::string Describe(const EditorChoices& c) {
     std::ostringstream out;
     out << "scene " << c.scene << " mode " << c.mode.width << "x" << c.mode.height << "x" << c.mode.colorDepth
-        << " clouds " << c.clouds << " rain " << c.rain << " sound " << c.sound << " bats " << c.bats;
+        << " clouds " << c.clouds << " rain " << c.rain << " sound " << c.sound << " bats " << c.bats
+        << " fps " << c.fps;
     return out.str();
 }
 
@@ -94,6 +97,15 @@ TEST(EditorRead, ValuesAsTheScreensaverReadsThem) {
         {"bats past 100 are 100, a switch of 5 is on",
          "<duskmoore><scene><bats value='99999999999'/><clouds value='5'/></scene></duskmoore>", true,
          Choices(kSceneWitchHouse, {800, 600, 32}, true, false, false, 100), 0},
+        {"a frame-rate cap", "<duskmoore><scene><fps value='24'/></scene></duskmoore>", true,
+         Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 0, 24), 0},
+        {"past 1000 frames a second is 1000",
+         "<duskmoore><scene><fps value='5000'/></scene></duskmoore>", true,
+         Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 0, 1000), 0},
+        {"0 is no cap", "<duskmoore><scene><fps value='0'/></scene></duskmoore>", true,
+         Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 0, 0), 0},
+        {"a negative cap keeps the fallback's", "<duskmoore><scene><fps value='-5'/></scene></duskmoore>", true,
+         kFallback, 0},
         {"another root holds nothing", "<settings><scene><bats value='3'/></scene></settings>", true, kFallback, 0},
         {"unclosed element", "<duskmoore><scene><bats value='3'/></duskmoore>", false, kFallback, 0},
         {"not XML", "this is not a settings file", false, kFallback, 0},
@@ -134,8 +146,8 @@ TEST(EditorWrite, RoundTripKeepsWhatTheEditorDoesNotKnow) {
     const Case cases[] = {
         {"the same mode keeps its element and its 24", Choices(kSceneCrypt, {1024, 768, 32}, false, true, true, 7), 0,
          1, "24"},
-        {"a new mode is appended and chosen", Choices(kSceneRotate, {1920, 1080, 16}, true, false, false, 100), 1, 2,
-         "24"},
+        {"a new mode is appended and chosen, no frame-rate cap",
+         Choices(kSceneRotate, {1920, 1080, 16}, true, false, false, 100, 0), 1, 2, "24"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +186,7 @@ TEST(EditorWrite, RoundTripKeepsWhatTheEditorDoesNotKnow) {
         const SaverSettings saver = AsTheSaverReadsIt(written);
         EXPECT_EQ(saver.width, c.choices.mode.width);
         EXPECT_EQ(saver.optBats, c.choices.bats);
+        EXPECT_EQ(saver.optFps, c.choices.fps);
         EXPECT_EQ(saver.optRain, c.choices.rain ? 1 : 0);
     }
 }
@@ -189,6 +202,10 @@ TEST(EditorWrite, OutOfRangeValuesAreClampedOnSave) {
          Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 100)},
         {"negative bats", Choices(kSceneCrypt, {800, 600, 32}, false, false, false, -4),
          Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 0)},
+        {"a frame-rate cap above 1000", Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 5, 4000),
+         Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 5, 1000)},
+        {"a negative frame-rate cap", Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 5, -30),
+         Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 5, 0)},
         {"a scene number past 3", Choices(12, {800, 600, 32}, true, false, false, 5),
          Choices(kFallback.scene, {800, 600, 32}, true, false, false, 5)},
         {"a negative scene number", Choices(-1, {800, 600, 32}, false, false, false, 5),
@@ -252,16 +269,23 @@ TEST(EditorPreview, ArgumentsShowTheChoicesWithoutMovingTheTurn) {
     const Case cases[] = {
         {"a fixed scene in a pane", Choices(kSceneGraveyard, {1024, 768, 16}, true, false, true, 30), 1, 0x2a00003,
          {"--window-id", "0x2a00003", "--scene", "graveyard", "--clouds", "--no-rain", "--sound", "--bats", "30",
-          "--mode", "1024x768x16"}},
+          "--fps", "60", "--mode", "1024x768x16"}},
         {"in turn after the crypt, full screen", Choices(kSceneRotate, {800, 600, 32}, false, true, false, 0), 1, 0,
-         {"--scene", "graveyard", "--no-clouds", "--rain", "--no-sound", "--bats", "0", "--mode", "800x600x32"}},
-        {"in turn after the witch's house comes the crypt", Choices(kSceneRotate, {800, 600, 32}, false, false, false, 3),
-         3, 0, {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--mode", "800x600x32"}},
-        {"in turn with none shown yet", Choices(kSceneRotate, {800, 600, 32}, false, false, false, 3), 0, 0,
-         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--mode", "800x600x32"}},
-        {"out-of-range bats are clamped", Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 400), 0, 0,
-         {"--scene", "witch-house", "--no-clouds", "--no-rain", "--no-sound", "--bats", "100", "--mode",
+         {"--scene", "graveyard", "--no-clouds", "--rain", "--no-sound", "--bats", "0", "--fps", "60", "--mode",
           "800x600x32"}},
+        {"in turn after the witch's house comes the crypt", Choices(kSceneRotate, {800, 600, 32}, false, false, false, 3),
+         3, 0,
+         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--fps", "60", "--mode",
+          "800x600x32"}},
+        {"in turn with none shown yet", Choices(kSceneRotate, {800, 600, 32}, false, false, false, 3), 0, 0,
+         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--fps", "60", "--mode",
+          "800x600x32"}},
+        {"a frame-rate cap of 15", Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 3, 15), 0, 0,
+         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--fps", "15", "--mode",
+          "800x600x32"}},
+        {"out-of-range bats are clamped", Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 400), 0, 0,
+         {"--scene", "witch-house", "--no-clouds", "--no-rain", "--no-sound", "--bats", "100", "--fps", "60",
+          "--mode", "800x600x32"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

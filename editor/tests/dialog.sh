@@ -74,10 +74,11 @@ new_preview() {
     done
     return 1
 }
-# The pane's picture on screen, as WxH+X+Y of the screensaver's window.
+# The pane's picture on screen, as WxH+X+Y of the screensaver's window (not
+# its GL context's own, which is never shown and 1x1).
 pane_region() {
     local id
-    id=$(xwininfo -tree -id "$dialog" 2>/dev/null | awk '/"DirectX6 Application"/ {print $1; exit}')
+    id=$(xwininfo -tree -id "$dialog" 2>/dev/null | awk '/"Hollowmere"/ && !/  1x1\+/ {print $1; exit}')
     [ -n "$id" ] || return 1
     xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
@@ -148,6 +149,13 @@ preview=$(preview_pid)
 key alt+v Down
 check "another mode restarts the preview" new_preview "$preview"
 check "it runs at 800x600x16" runs_with "$preview" "--mode 800x600x16"
+# The frame-rate cap: typed into its field, taken when the field is left.
+preview=$(preview_pid)
+key alt+a ctrl+a
+xdotool type --delay 20 24
+key Tab
+check "a new frame-rate cap restarts the preview" new_preview "$preview"
+check "it runs at most 24 frames a second" runs_with "$preview" "--fps 24"
 key alt+s
 check "the dialog ends after Save" gone_within "$dialog_pid" 10
 check "no screensaver is left behind after Save" gone_within "$preview" 10
@@ -155,6 +163,7 @@ check "Save wrote the user's file" test -f "$user"
 check "the file names the graveyard" test "$(xpath "$user" /duskmoore/scene/index/@value)" = 2
 check "and clouds off (toggled three times)" test "$(xpath "$user" /duskmoore/scene/clouds/@value)" = 0
 check "the rest as it was installed: bats" test "$(xpath "$user" /duskmoore/scene/bats/@value)" = 12
+check "the frame-rate cap is written" test "$(xpath "$user" /duskmoore/scene/fps/@value)" = 24
 check "the mode is added to the file's list and chosen" \
     test "$(xpath "$user" "concat(/duskmoore/videomode/@value,' ',count(/duskmoore/videomode/mode),' ',/duskmoore/videomode/mode[2]/@width,'x',/duskmoore/videomode/mode[2]/@height,'x',/duskmoore/videomode/mode[2]/@colordepth)")" = "1 2 800x600x16"
 check "the installed defaults are untouched" grep -q '<index value="1" last="0" />' "$app/settings.xml"

@@ -26,7 +26,9 @@ bool SelectZBufferFormat(const PixelFormat& format, void* context) {
 HRESULT CApplication6::CreateDeviceChain() {
     WindowCreate create;
     create.className = "DX6APP";
-    create.title = "DirectX6 Application";
+    // What task switchers and window lists show; the class name is only
+    // the window table's own.
+    create.title = "Hollowmere";
     create.topMost = true;
     create.popup = true;
     create.x = 0;

@@ -95,13 +95,15 @@ check "the first pane animates" changed "$a_region"
 check "the second pane animates" changed "$b_region"
 check "outside the panes nothing was drawn" test "$(brightness "$work/shot2.png" 150x300+420+20)" = 0
 check "no window of its own at the top level" bash -c "! xwininfo -root -children | grep -q hollowmere"
-check "the picture's window lives in the first pane" bash -c "xwininfo -tree -id $a_pane | grep -q 'DirectX6 Application'"
-check "the picture's window lives in the second pane" bash -c "xwininfo -tree -id $b_pane | grep -q 'DirectX6 Application'"
+check "the picture's window lives in the first pane" bash -c "xwininfo -tree -id $a_pane | grep -q 'Hollowmere'"
+check "the picture's window lives in the second pane" bash -c "xwininfo -tree -id $b_pane | grep -q 'Hollowmere'"
 
 # The pane's size is followed; the picture keeps its aspect inside it.
 xdotool windowsize "$a_pane" 640 240
 sleep 1.5
-child_geometry=$(xwininfo -tree -id "$a_pane" | sed -n 's/.*"DirectX6 Application".*  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
+# The GL context's own window, never shown, lies in the pane too, at 1x1.
+child_geometry=$(xwininfo -tree -id "$a_pane" | grep -v '"Hollowmere".*  1x1+' |
+    sed -n 's/.*"Hollowmere".*  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
 check "the picture's window follows the pane to 640x240 ($child_geometry)" test "$child_geometry" = "640x240+0+0"
 import -window root "$work/resized.png"
 check "bars left and right of the picture" test "$(brightness "$work/resized.png" 100x240+2+2)" = 0
@@ -148,8 +150,9 @@ check "--root lights up the screen" shot_until_scene 200x200+400+300 "$work/root
 sleep 1
 import -window root "$work/root.png"
 check "--root shows the crypt on the whole screen" test "$(scene_of "$work/root.png" 1024x768+0+0)" = crypt
-check "--root draws in a child of the root window" bash -c "xwininfo -root -children | grep -q '\"DirectX6 Application\".*1024x768+0+0'"
-override=$(xwininfo -id "$(xwininfo -root -children | awk '/"DirectX6 Application"/ {print $1}')" | awk '/Override Redirect State/ {print $4}')
+check "--root draws in a child of the root window" bash -c "xwininfo -root -children | grep -q '\"Hollowmere\".*1024x768+0+0'"
+override=$(xwininfo -id "$(xwininfo -root -children | awk '/"Hollowmere".*1024x768\+0\+0/ {print $1}')" |
+    awk '/Override Redirect State/ {print $4}')
 check "--root's window is override-redirect ($override)" test "$override" = yes
 kill -TERM "$root_hack"
 check "--root ends on TERM" wait_gone "$root_hack" 500

@@ -68,7 +68,7 @@ check "the daemon started our hack" test -n "$hack"
 saver_window=$(xwininfo -root -children | awk '/"XScreenSaver": / {print $1; exit}')
 check "no window of the hack at the top level" bash -c "! xwininfo -root -children | grep -q 'hollowmere'"
 check "the hack draws inside the daemon's window" \
-    bash -c "xwininfo -tree -id '$saver_window' | grep -q '\"DirectX6 Application\".*1024x768+0+0'"
+    bash -c "xwininfo -tree -id '$saver_window' | grep -q '\"Hollowmere\".*1024x768+0+0'"
 
 as_nobody xscreensaver-command -deactivate >/dev/null 2>&1
 start=$(now_ms)

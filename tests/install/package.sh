@@ -56,11 +56,24 @@ dpkg-deb -c "$deb" > "$work/contents.txt"
 for file in ./usr/bin/hollowmere ./usr/share/hollowmere/resource.dat ./usr/share/hollowmere/settings.xml \
         "./usr/libexec/xscreensaver/hollowmere -> ../../bin/hollowmere" ./usr/bin/hollowmere-settings \
         "./usr/share/hollowmere/settings.dat -> ../../bin/hollowmere-settings" \
-        ./usr/share/xscreensaver/config/hollowmere.xml ./usr/share/man/man6/hollowmere.6; do
+        ./usr/share/xscreensaver/config/hollowmere.xml ./usr/share/man/man6/hollowmere.6.gz \
+        ./usr/share/man/man6/hollowmere-settings.6.gz ./usr/share/man/man1/hmpack.1.gz \
+        ./usr/share/man/man1/hmmesh.1.gz ./usr/share/doc/hollowmere/copyright \
+        ./usr/share/doc/hollowmere/changelog.gz ./usr/share/applications/hollowmere-settings.desktop \
+        ./usr/share/icons/hicolor/scalable/apps/hollowmere.svg ./usr/share/icons/hicolor/48x48/apps/hollowmere.png; do
     check "the package holds $file" grep -qF " $file" "$work/contents.txt"
 done
+check "the package holds AppStream metainfo" grep -qE ' \./usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents.txt"
 check "everything lies under /usr" test -z "$(awk '$6 !~ /^\.\/usr\// && $6 != "./"' "$work/contents.txt")"
 check "everything belongs to root" test -z "$(awk '$2 != "root/root"' "$work/contents.txt")"
+
+# lintian, with every tag shown: an error or a warning fails the package; the
+# informational ones left are listed in the output for whoever reads it.
+lintian --fail-on error,warning --display-info --pedantic "$deb" > "$work/lintian.txt" 2>&1
+code=$?
+cat "$work/lintian.txt"
+check "lintian passes it: no error or warning (exit $code)" \
+    test "$code" -eq 0 -a -z "$(grep -E '^[EW]: ' "$work/lintian.txt")"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get > /dev/null; then
     echo "package: not root: installing and removing the package is left out"

@@ -31,12 +31,30 @@ bin/hmpack
 bin/hollowmere
 bin/hollowmere-settings
 libexec/xscreensaver/hollowmere
+share/applications/hollowmere-settings.desktop
+share/doc/hollowmere/changelog.gz
+share/doc/hollowmere/copyright
 share/hollowmere/resource.dat
 share/hollowmere/settings.dat
 share/hollowmere/settings.xml
-share/man/man6/hollowmere.6
+share/icons/hicolor/128x128/apps/hollowmere.png
+share/icons/hicolor/16x16/apps/hollowmere.png
+share/icons/hicolor/22x22/apps/hollowmere.png
+share/icons/hicolor/24x24/apps/hollowmere.png
+share/icons/hicolor/256x256/apps/hollowmere.png
+share/icons/hicolor/32x32/apps/hollowmere.png
+share/icons/hicolor/48x48/apps/hollowmere.png
+share/icons/hicolor/64x64/apps/hollowmere.png
+share/icons/hicolor/scalable/apps/hollowmere.svg
+share/man/man1/hmmesh.1.gz
+share/man/man1/hmpack.1.gz
+share/man/man6/hollowmere-settings.6.gz
+share/man/man6/hollowmere.6.gz
+share/metainfo/METAINFO
 share/xscreensaver/config/hollowmere.xml"
-installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+# The metainfo file is named by its id, which desktop.sh checks.
+installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||; s|^share/metainfo/.*\.metainfo\.xml$|share/metainfo/METAINFO|' |
+    LC_ALL=C sort)
 check "exactly the installed files (got: $(echo $installed))" test "$installed" = "$expected"
 check "the program is executable" test -x "$prefix/bin/hollowmere"
 check "the hack is a relative link to the program" \
@@ -63,21 +81,29 @@ video mode|concat(/duskmoore/videomode/mode[/duskmoore/videomode/@value + 1]/@wi
 CASES
 
 # The settings dialog's description: it parses, runs the hack with --root,
-# and offers every setting; whatever it can pass, the program accepts.
+# offers every setting, and every choice passes an option, so that what it
+# shows is what runs and not whatever the user's settings file says; whatever
+# it can pass, the program accepts.
 dialog=$prefix/share/xscreensaver/config/hollowmere.xml
 check "the dialog description parses" xmllint --noout "$dialog"
 check "the dialog names the hack" test "$(xpath "$dialog" /screensaver/@name)" = hollowmere
 check "the dialog runs it with --root" test "$(xpath "$dialog" /screensaver/command/@arg)" = --root
-args=$(xmllint --xpath '//@arg-set | //@arg-unset' "$dialog" | sed 's/^ *arg-[a-z]*="\(.*\)"$/\1/')
-for needed in "--scene crypt" "--scene graveyard" "--scene witch-house" --no-clouds --no-rain --sound "--mode "; do
-    check "the dialog offers $needed" grep -q -- "^$needed" <<< "$args"
+check "every choice passes an option (none without: $(xpath "$dialog" "count(//option[not(@arg-set)])"))" \
+    test "$(xpath "$dialog" "count(//option[not(@arg-set)])")" = 0
+check "no number or check box, which pass nothing at their default" \
+    test "$(xpath "$dialog" "count(//number | //boolean)")" = 0
+args=$(xmllint --xpath '//@arg-set' "$dialog" | sed 's/^ *arg-set="\(.*\)"$/\1/')
+for needed in "--scene rotate" "--scene crypt" "--scene graveyard" "--scene witch-house" --clouds --no-clouds \
+        --rain --no-rain --sound --no-sound "--bats 0" "--bats 12" "--bats 100" "--fps 0" "--fps 60" \
+        "--mode 1024x768x32" "--mode 1024x768x16"; do
+    check "the dialog offers $needed" grep -qx -- "$needed" <<< "$args"
 done
-bats=$(xpath "$dialog" "//number[@id='bats']/@arg")
-check "the dialog has a bats slider (--bats %)" test "$bats" = "--bats %"
-check "the bats slider spans 0 to 100, default 12" test \
-    "$(xpath "$dialog" "concat(//number[@id='bats']/@low,' ',//number[@id='bats']/@high,' ',//number[@id='bats']/@default)")" = "0 100 12"
-for value in 0 12 100; do args="$args
-${bats/\%/$value}"; done
+# A line with no options shows each list's first choice: the installed default.
+for select in "scene|--scene rotate" "bats|--bats 12" "fps|--fps 60" "mode|--mode 1024x768x32" "clouds|--clouds" \
+        "rain|--rain" "sound|--no-sound"; do
+    first=$(xpath "$dialog" "//select[@id='${select%%|*}']/option[1]/@arg-set")
+    check "the ${select%%|*} list starts with the default (${select#*|}): $first" test "$first" = "${select#*|}"
+done
 while read -r arg; do
     # As the daemon runs it: through the shell, so the words split. /t does
     # nothing, so an accepted option ends at once.
@@ -88,9 +114,9 @@ while read -r arg; do
 done <<< "$args"
 
 # The manual page: clean roff, every switch, option and variable.
-page=$prefix/share/man/man6/hollowmere.6
-check "the manual page formats without warnings" test -z "$(groff -man -ww -z "$page" 2>&1)"
-groff -man -Tascii -P-cbou "$page" 2>/dev/null > "$work/page.txt"
+page=$prefix/share/man/man6/hollowmere.6.gz
+check "the manual page formats without warnings" test -z "$(zcat "$page" | groff -man -ww -z 2>&1)"
+zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null > "$work/page.txt"
 for letter in s p c a t m; do
     check "the manual page tells of /$letter" grep -qE -- "(^|[^a-z])/$letter([^a-z]|$)" "$work/page.txt"
 done
@@ -159,6 +185,15 @@ editor_pid=$(xdotool getwindowpid "$dialog" 2>/dev/null)
 if [ -n "$editor_pid" ]; then
     pids+=("$editor_pid")
     check "it is the installed dialog" test "/proc/$editor_pid/exe" -ef "$prefix/bin/hollowmere-settings"
+    # The desktop ties its window to the menu entry by the class, and shows
+    # our icon from the installed files (this prefix is in no icon theme).
+    class=$(xprop -id "$dialog" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/hollowmere-settings.desktop")
+    check "its class is the desktop entry's StartupWMClass ($class)" test -n "$class" -a "$class" = "$wanted"
+    # Width and height lead the property's numbers.
+    icon=$(xprop -id "$dialog" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | head -c 100 |
+        sed -n 's/^_NET_WM_ICON = \([0-9]*\), \([0-9]*\),.*/\1x\2/p')
+    check "its window carries our 256x256 icon ($icon)" test "$icon" = 256x256
     kill -TERM "$editor_pid"
     for _ in $(seq 1 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
     check "a stop signal ends it" bash -c "! kill -0 $editor_pid 2>/dev/null"

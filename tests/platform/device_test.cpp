@@ -96,7 +96,7 @@ TEST(InitDevice, SuccessBuildsTheWholeChainAndCallsTheHook) {
     EXPECT_EQ(app.mouseX, 300);
     EXPECT_EQ(app.mouseY, 200);
     EXPECT_EQ(fake.log.Matching("CreateWindow"),
-              std::vector<std::string>{"CreateWindow DX6APP DirectX6 Application 0 0 1024 768 topmost popup"});
+              std::vector<std::string>{"CreateWindow DX6APP Hollowmere 0 0 1024 768 topmost popup"});
     EXPECT_EQ(fake.log.Matching("SetCooperativeLevel"), std::vector<std::string>{"SetCooperativeLevel 17"});
     EXPECT_EQ(fake.log.Matching("SetDisplayMode"), std::vector<std::string>{"SetDisplayMode 1024 768 32"});
     EXPECT_EQ(fake.log.Matching("GetAttachedSurface"), std::vector<std::string>{"GetAttachedSurface 4"});

@@ -56,7 +56,7 @@ TEST_F(HackEntry, TheWindowComesFromTheOptionThenTheDaemonThenTheScreen) {
         EXPECT_EQ(Start(c.arguments), 0);
         const std::vector<std::string> created = fake.log.Matching("CreateWindow");
         ASSERT_EQ(created.size(), 1u);
-        EXPECT_EQ(created[0], std::string("CreateWindow DX6APP DirectX6 Application 0 0 800 600 ") + c.created);
+        EXPECT_EQ(created[0], std::string("CreateWindow DX6APP Hollowmere 0 0 800 600 ") + c.created);
         // Nothing is taken over in another program's window.
         EXPECT_EQ(fake.log.Matching("SetCooperativeLevel"), std::vector<std::string>{"SetCooperativeLevel 8"});
         // A daemon runs one hack per monitor at once.

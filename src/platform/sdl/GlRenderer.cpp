@@ -4,6 +4,7 @@
 // drawn and how is in GlSubmit.cpp.
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/X11Embed.h"
+#include "platform/sdl/X11Names.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,8 +61,9 @@ bool GlRenderer::Init() {
     // with one never gets.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    hidden = SDL_CreateWindow("hollowmere-gl", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    hidden = SDL_CreateWindow(kWindowTitle, 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (hidden == nullptr) return false;
+    SetWindowClass(hidden);
     context = SDL_GL_CreateContext(hidden);
     if (context == nullptr) return false;
     current = hidden;

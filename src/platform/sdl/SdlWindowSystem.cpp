@@ -2,6 +2,7 @@
 
 #include "platform/sdl/PosixSystem.h"
 #include "platform/sdl/X11Embed.h"
+#include "platform/sdl/X11Names.h"
 
 WPARAM VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
@@ -77,6 +78,7 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowCreate& create) {
     SDL_Window* sdlWindow =
         SDL_CreateWindow(create.title.c_str(), create.x, create.y, create.width, create.height, flags);
     if (sdlWindow == nullptr) return 0;
+    SetWindowClass(sdlWindow);
     WindowHandle window = table.AddWindow(create.className, 0);
     sdlWindows[window] = sdlWindow;
     handles[SDL_GetWindowID(sdlWindow)] = window;
@@ -106,6 +108,7 @@ WindowHandle SdlWindowSystem::CreateEmbedded(const WindowCreate& create) {
     SDL_Window* sdlWindow = SDL_CreateWindow(create.title.c_str(), 0, 0, 1, 1,
                                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (sdlWindow == nullptr) return 0;
+    SetWindowClass(sdlWindow);
     int width = 0, height = 0;
     if (!EmbedInHost(sdlWindow, create.parent, &width, &height)) {
         SDL_DestroyWindow(sdlWindow);

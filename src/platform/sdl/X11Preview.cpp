@@ -1,4 +1,5 @@
 #include "platform/sdl/X11Preview.h"
+#include "platform/sdl/X11Names.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -221,6 +222,7 @@ std::unique_ptr<PreviewPane> X11PreviewSystem::CreateChild(WindowHandle parent, 
                                              BlackPixel(connection, screen),
                                              Channel(0xC0, visual->red_mask) | Channel(0xC0, visual->green_mask) |
                                                  Channel(0xC0, visual->blue_mask));
+    NameXWindow(connection, child);
     XSelectInput(connection, child, ExposureMask | StructureNotifyMask);
     XSelectInput(connection, static_cast<Window>(parent), StructureNotifyMask);
     if (trap.Failed()) {
