@@ -3,6 +3,7 @@
 // front. The grave, the old tree, the fog and the clouds are drawn over it.
 #include <cmath>
 
+#include "Assets.h"
 #include "GraveyardArt.h"
 #include "Painter.h"
 
@@ -11,6 +12,36 @@ namespace graveyardart {
 namespace {
 
 constexpr int W = 1024, H = 768;
+
+// The canvas being painted: the 4:3 picture, or the wide one with the
+// layout standing in its middle. Every step works in layout x, so the
+// middle of the wide picture comes out exactly as the 4:3 picture.
+struct Frame {
+    int width;
+    int offset;  // canvas x of layout x 0
+    int Left() const { return -offset; }
+    int Right() const { return width - offset; }
+};
+
+Image Cover(const Frame& frame, const Drawing& draw) {
+    return CoverageImage(frame.width, H, [&](cairo_t* cr) {
+        cairo_translate(cr, frame.offset, 0);
+        draw(cr);
+    });
+}
+
+// Gradients laid across the 4:3 frame (the vignette, the light that fades
+// to the right) level off beyond it, or the sides would go black or glare.
+float Level(float x) {
+    constexpr float reach = 120;
+    if (x < 0) return -reach * (1 - std::exp(x / reach));
+    if (x > W) return W + reach * (1 - std::exp((W - x) / reach));
+    return x;
+}
+
+void LayAt(Image& bg, const Frame& frame, const Image& mask, const PixelColour& colour, float opacity = 1.0f) {
+    Lay(bg, mask, [&](int x, int y) { return colour(x - frame.offset, y); }, opacity);
+}
 
 float FarRidge(float x) {
     return 392 + 20 * Fbm(x * 0.004f, 0.3f, 4, 7801) - 34 * std::exp(-std::pow((x - 716) / 150, 2.0f)) -
@@ -23,10 +54,10 @@ float Crest(float x) {
            4 * std::sin(x * 0.011f);
 }
 
-void PaintSky(Image& bg) {
+void PaintSky(Image& bg, const Frame& frame) {
     Random random(7804);
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+        for (int x = frame.Left(); x < frame.Right(); ++x) {
             const float t = y / 440.0f;
             Color c = Mix(Rgb(0x04061a), Rgb(0x141a46), SmoothStep(0.0f, 0.7f, t));
             c = Mix(c, Rgb(0x353a72), SmoothStep(0.55f, 1.0f, t));
@@ -39,7 +70,7 @@ void PaintSky(Image& bg) {
             // Thin high haze, smeared sideways.
             const float haze = SmoothStep(0.1f, 0.7f, Fbm(x * 0.003f, y * 0.012f, 5, 7805)) * 0.07f;
             c = Mix(c, Rgb(0x5a62a0), haze * (1 - SmoothStep(380, 440, float(y))));
-            bg.At(x, y) = {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1};
+            bg.At(x + frame.offset, y) = {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1};
         }
     // Stars, fewer near the moon and gone in the haze over the hills.
     for (int i = 0; i < 420; ++i) {
@@ -52,10 +83,10 @@ void PaintSky(Image& bg) {
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
                 const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
-                if (px < 0 || py < 0 || px >= W || py >= H) continue;
+                if (px < frame.Left() || py < 0 || px >= frame.Right() || py >= H) continue;
                 const float r = std::hypot(px + 0.5f - x, py + 0.5f - y);
                 const float a = bright * std::exp(-std::pow(r / size, 2.0f));
-                Color& c = bg.At(px, py);
+                Color& c = bg.At(px + frame.offset, py);
                 c.r = Clamp01(c.r + tint.r * a);
                 c.g = Clamp01(c.g + tint.g * a);
                 c.b = Clamp01(c.b + tint.b * a);
@@ -63,7 +94,7 @@ void PaintSky(Image& bg) {
     }
 }
 
-void PaintMoon(Image& bg) {
+void PaintMoon(Image& bg, const Frame& frame) {
     for (int y = static_cast<int>(kMoonY - kMoonRadius - 3); y <= kMoonY + kMoonRadius + 3; ++y)
         for (int x = static_cast<int>(kMoonX - kMoonRadius - 3); x <= kMoonX + kMoonRadius + 3; ++x) {
             const float dx = (x + 0.5f - kMoonX) / kMoonRadius, dy = (y + 0.5f - kMoonY) / kMoonRadius;
@@ -77,7 +108,7 @@ void PaintMoon(Image& bg) {
             Color c = Mix(Rgb(0xf4f6fc), Rgb(0xaab2cc), seas * 0.55f);
             const float shade = 0.82f + 0.18f * limb + pocks;
             c = {c.r * shade, c.g * shade, c.b * shade, 1};
-            Color& d = bg.At(x, y);
+            Color& d = bg.At(x + frame.offset, y);
             d = Mix(d, c, cover);
         }
 }
@@ -135,12 +166,21 @@ struct Stone {
     float x, base, height, tilt;
 };
 
-void PaintFarHills(Image& bg) {
-    const Image hills = CoverageImage(W, H, [](cairo_t* cr) {
-        cairo_move_to(cr, 0, H);
-        for (int x = 0; x <= W; x += 4) cairo_line_to(cr, x, FarRidge(x));
-        cairo_line_to(cr, W, H);
-        cairo_close_path(cr);
+// The ridge and crest outlines are sampled every four layout pixels from a
+// multiple of four, so the wide picture's middle has the 4:3 picture's points.
+void AppendSkyline(cairo_t* cr, const Frame& frame, float (*line)(float)) {
+    const int first = frame.Left() - ((frame.Left() % 4) + 4) % 4;
+    int x = first;
+    cairo_move_to(cr, first, H);
+    for (; x < frame.Right(); x += 4) cairo_line_to(cr, x, line(x));
+    cairo_line_to(cr, x, line(x));
+    cairo_line_to(cr, x, H);
+    cairo_close_path(cr);
+}
+
+void PaintFarHills(Image& bg, const Frame& frame) {
+    const Image hills = Cover(frame, [&](cairo_t* cr) {
+        AppendSkyline(cr, frame, FarRidge);
         AppendChapel(cr, 712, FarRidge(712) + 4);
         cairo_fill(cr);
         // Small bare trees along the far ridge.
@@ -157,14 +197,14 @@ void PaintFarHills(Image& bg) {
         for (const Limb& limb : limbs) AppendLimb(cr, limb);
         cairo_fill(cr);
     });
-    Lay(bg, hills, [](int x, int y) {
+    LayAt(bg, frame, hills, [](int x, int y) {
         // Far and hazy: lighter at the foot where the mist lies.
         const float mist = SmoothStep(370, 440, float(y));
         Color c = Mix(Rgb(0x22265a), Rgb(0x383d78), mist);
         return Mix(c, Rgb(0x2c3168), 0.3f * Fbm(x * 0.01f, y * 0.01f, 3, 7809));
     });
     // The chapel's windows are lit.
-    const Image windows = CoverageImage(W, H, [](cairo_t* cr) {
+    const Image windows = Cover(frame, [](cairo_t* cr) {
         const float ground = FarRidge(712) + 4;
         cairo_rectangle(cr, 720, ground - 15, 2.2, 4.5);
         cairo_rectangle(cr, 730, ground - 15, 2.2, 4.5);
@@ -174,16 +214,13 @@ void PaintFarHills(Image& bg) {
     });
     Image glow = windows;
     glow.Blur(4);
-    Lay(bg, glow, [](int, int) { return Rgb(0xffa04a); }, 0.5f);
-    Lay(bg, windows, [](int, int) { return Rgb(0xffd08a); });
+    LayAt(bg, frame, glow, [](int, int) { return Rgb(0xffa04a); }, 0.5f);
+    LayAt(bg, frame, windows, [](int, int) { return Rgb(0xffd08a); });
 }
 
-void PaintTreeLine(Image& bg) {
-    const Image woods = CoverageImage(W, H, [](cairo_t* cr) {
-        cairo_move_to(cr, 0, H);
-        for (int x = 0; x <= W; x += 4) cairo_line_to(cr, x, TreeLine(x));
-        cairo_line_to(cr, W, H);
-        cairo_close_path(cr);
+void PaintTreeLine(Image& bg, const Frame& frame) {
+    const Image woods = Cover(frame, [&](cairo_t* cr) {
+        AppendSkyline(cr, frame, TreeLine);
         cairo_fill(cr);
         Random random(7810);
         TreeStyle style;
@@ -199,17 +236,19 @@ void PaintTreeLine(Image& bg) {
         for (const Limb& limb : limbs) AppendLimb(cr, limb);
         cairo_fill(cr);
     });
-    Lay(bg, woods, [](int, int y) { return Mix(Rgb(0x1c1f4a), Rgb(0x2e3268), SmoothStep(420, 452, float(y))); });
+    LayAt(bg, frame, woods,
+          [](int, int y) { return Mix(Rgb(0x1c1f4a), Rgb(0x2e3268), SmoothStep(420, 452, float(y))); });
     // Mist pooled in the hollow before the crest.
     for (int y = 380; y < 480; ++y)
-        for (int x = 0; x < W; ++x) {
+        for (int x = frame.Left(); x < frame.Right(); ++x) {
             const float band = std::exp(-std::pow((y - 440) / 18.0f, 2.0f));
             const float patch = 0.6f + 0.4f * Fbm(x * 0.006f, y * 0.03f, 3, 7811);
-            bg.At(x, y) = Mix(bg.At(x, y), Rgb(0x4a5088), band * patch * 0.55f);
+            Color& c = bg.At(x + frame.offset, y);
+            c = Mix(c, Rgb(0x4a5088), band * patch * 0.55f);
         }
 }
 
-void PaintCrest(Image& bg) {
+void PaintCrest(Image& bg, const Frame& frame) {
     // The ground of the crest and the slope down to the viewer, with the
     // stones standing on it.
     const std::vector<Stone> crestStones = {
@@ -222,7 +261,7 @@ void PaintCrest(Image& bg) {
         {3, 672, 516, 44, -0.07f}, {0, 128, 548, 40, 0.05f}, {0, 790, 512, 40, 0.12f},
     };
     // Shadows reach away from the moon.
-    const Image shadows = CoverageImage(W, H, [&](cairo_t* cr) {
+    const Image shadows = Cover(frame, [&](cairo_t* cr) {
         for (const Stone& s : slopeStones) {
             cairo_save(cr);
             cairo_translate(cr, s.x + s.height * 0.45f, s.base + 3);
@@ -232,19 +271,16 @@ void PaintCrest(Image& bg) {
             cairo_fill(cr);
         }
     });
-    const Image ground = CoverageImage(W, H, [](cairo_t* cr) {
-        cairo_move_to(cr, 0, H);
-        for (int x = 0; x <= W; x += 4) cairo_line_to(cr, x, Crest(x));
-        cairo_line_to(cr, W, H);
-        cairo_close_path(cr);
+    const Image ground = Cover(frame, [&](cairo_t* cr) {
+        AppendSkyline(cr, frame, Crest);
         cairo_fill(cr);
     });
-    Lay(bg, ground, [](int x, int y) {
+    LayAt(bg, frame, ground, [](int x, int y) {
         const float depth = SmoothStep(456, 768, float(y));
         Color c = Mix(Rgb(0x1a1d3a), Rgb(0x07080f), std::pow(depth, 0.7f));
         // Moonlit patches of grass, brighter to the left.
         const float patch = Fbm(x * 0.012f, y * 0.03f, 5, 7812);
-        const float lit = Clamp01(0.5f + patch) * (1 - x / 1400.0f) * (1 - depth * 0.7f);
+        const float lit = Clamp01(0.5f + patch) * (1 - Level(x) / 1400.0f) * (1 - depth * 0.7f);
         c = Mix(c, Rgb(0x3c4470), lit * 0.5f);
         // The edge of the crest catches the moon.
         const float edge = std::exp(-(y - Crest(x)) / 3.0f);
@@ -252,19 +288,20 @@ void PaintCrest(Image& bg) {
     });
     Image softShadows = shadows;
     softShadows.Blur(3);
-    Lay(bg, softShadows, [](int, int) { return Rgb(0x03030a); }, 0.6f);
+    LayAt(bg, frame, softShadows, [](int, int) { return Rgb(0x03030a); }, 0.6f);
 
     auto stones = [&](const std::vector<Stone>& list, float reliefRadius, const Color& dark, const Color& light,
                       const Color& rim) {
-        const Image mask = CoverageImage(W, H, [&](cairo_t* cr) {
+        const Image mask = Cover(frame, [&](cairo_t* cr) {
             for (const Stone& s : list) AppendStone(cr, s.kind, s.x, s.base, s.height, s.tilt);
             cairo_fill(cr);
         });
         const Relief relief = MakeRelief(mask, reliefRadius);
-        Lay(bg, mask, [&](int x, int y) {
+        Lay(bg, mask, [&](int px, int y) {
+            const int x = px - frame.offset;
             const float grain = Fbm(x * 0.08f, y * 0.08f, 3, 7813);
             Color c = Mix(dark, light, Clamp01(0.35f + grain * 0.5f));
-            const float f = relief.Facing(x, y);
+            const float f = relief.Facing(px, y);
             c = Mix(c, rim, Clamp01(f) * 0.85f);
             return c;
         });
@@ -274,7 +311,7 @@ void PaintCrest(Image& bg) {
 
     // A leaning dead tree on the crest at the left, and the iron fence of
     // the old plot to the right.
-    const Image dead = CoverageImage(W, H, [](cairo_t* cr) {
+    const Image dead = Cover(frame, [](cairo_t* cr) {
         Random random(7814);
         TreeStyle style;
         style.gnarl = 0.2f;
@@ -294,7 +331,7 @@ void PaintCrest(Image& bg) {
 
     // Grass along the bottom, where the bulbs come up.
     Random random(7815);
-    const Image grass = CoverageImage(W, H, [&](cairo_t* cr) {
+    const Image grass = Cover(frame, [&](cairo_t* cr) {
         for (int i = 0; i < 1400; ++i) {
             const float x = random.Range(-10, 1034), ground = random.Range(676, 772);
             const float height = random.Range(8, 30) * (0.5f + 0.5f * SmoothStep(676, 760, ground));
@@ -307,36 +344,40 @@ void PaintCrest(Image& bg) {
         }
         cairo_fill(cr);
     });
-    Lay(bg, grass, [](int x, int y) {
-        return Mix(Rgb(0x05060c), Rgb(0x2a3152), SmoothStep(740, 672, float(y)) * (1 - x / 1300.0f));
+    LayAt(bg, frame, grass, [](int x, int y) {
+        return Mix(Rgb(0x05060c), Rgb(0x2a3152), SmoothStep(740, 672, float(y)) * (1 - Level(x) / 1300.0f));
     });
 }
 
-void Finish(Image& bg) {
+void Finish(Image& bg, const Frame& frame) {
     // Darkened corners and a whisper of grain, like paint on rough paper.
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const float dx = (x - W * 0.42f) / W, dy = (y - H * 0.4f) / H;
+        for (int x = frame.Left(); x < frame.Right(); ++x) {
+            const float dx = (Level(x) - W * 0.42f) / W, dy = (y - H * 0.4f) / H;
             const float v = 1 - 0.55f * SmoothStep(0.25f, 0.75f, std::sqrt(dx * dx * 1.2f + dy * dy * 1.6f));
             // No grain on the moon: there it reads as dirt, not paper.
             const float onMoon = 1 - SmoothStep(kMoonRadius, kMoonRadius + 4, std::hypot(x - kMoonX, y - kMoonY));
             const float grain = 1 + 0.03f * (1 - onMoon) * Noise2(x * 0.7f, y * 0.7f, 7816);
-            Color& c = bg.At(x, y);
+            Color& c = bg.At(x + frame.offset, y);
             c = {Clamp01(c.r * v * grain), Clamp01(c.g * v * grain), Clamp01(c.b * v * grain), 1};
         }
 }
 
-}  // namespace
-
-Image PaintBackground() {
-    Image bg(W, H, Rgb(0x000000));
-    PaintSky(bg);
-    PaintMoon(bg);
-    PaintFarHills(bg);
-    PaintTreeLine(bg);
-    PaintCrest(bg);
-    Finish(bg);
+Image Paint(const Frame& frame) {
+    Image bg(frame.width, H, Rgb(0x000000));
+    PaintSky(bg, frame);
+    PaintMoon(bg, frame);
+    PaintFarHills(bg, frame);
+    PaintTreeLine(bg, frame);
+    PaintCrest(bg, frame);
+    Finish(bg, frame);
     return bg;
 }
+
+}  // namespace
+
+Image PaintBackground() { return Paint({W, 0}); }
+
+Image PaintWideBackground() { return Paint({kWideCanvasWidth, kWideMargin}); }
 
 }  // namespace graveyardart

@@ -3,6 +3,7 @@
 // glowing bulbs in the grass.
 #include <cmath>
 
+#include "Assets.h"
 #include "GraveyardArt.h"
 #include "Painter.h"
 
@@ -54,24 +55,33 @@ Image PaintClouds() {
     return clouds;
 }
 
-Image PaintCloudMask() {
-    // Heavy at the top, clearing towards the hills, and thinner over the moon
-    // so that it shines through whatever drifts past.
+namespace {
+
+// Heavy at the top, clearing towards the hills, and thinner over the moon
+// so that it shines through whatever drifts past. The band is 512 canvas
+// pixels tall and the layout's 1024 wide, whatever the mask's width.
+Image CloudMask(int width, int offset) {
     const int w = 1024, h = 512;
-    Image mask(w, h);
+    Image mask(width, h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+        for (int x = -offset; x < width - offset; ++x) {
             const float cy = (y + 0.5f) * 512.0f / h, cx = (x + 0.5f) * 1024.0f / w;
             float a = 0.95f - 0.35f * SmoothStep(40, 300, cy);
             a *= 1 - SmoothStep(230, 370, cy);
             const float moon = std::hypot(cx - kMoonX, cy - kMoonY);
             a *= 1 - 0.55f * (1 - SmoothStep(kMoonRadius, kMoonRadius + 120, moon));
             a *= 0.85f + 0.15f * Fbm(cx * 0.004f, cy * 0.004f, 3, 7201);
-            mask.At(x, y) = {0.5f, 0.55f, 0.75f, Clamp01(a)};
+            mask.At(x + offset, y) = {0.5f, 0.55f, 0.75f, Clamp01(a)};
         }
     }
     return mask;
 }
+
+}  // namespace
+
+Image PaintCloudMask() { return CloudMask(1024, 0); }
+
+Image PaintWideCloudMask() { return CloudMask(kWideCanvasWidth, kWideMargin); }
 
 Image PaintFog() {
     // Drawn over 1024 x 169 canvas pixels; the alpha wraps both ways since
