@@ -5,6 +5,7 @@
 
 #include "Assets.h"
 #include "GraveyardArt.h"
+#include "GraveyardLand.h"
 #include "Painter.h"
 
 namespace graveyardart {
@@ -63,6 +64,17 @@ namespace {
 Image CloudMask(int width, int offset) {
     const int w = 1024, h = 512;
     Image mask(width, h);
+    // Beyond the 4:3 frame the hills rise higher and a tree stands against
+    // the sky: the clouds pass behind them.
+    Image skyline(width, h);
+    if (offset > 0) {
+        skyline = CoverageImage(width, h, [&](cairo_t* cr) {
+            cairo_translate(cr, offset, 0);
+            AppendSideSkyline(cr);
+            cairo_fill(cr);
+        });
+        skyline.Blur(4);
+    }
     for (int y = 0; y < h; ++y) {
         for (int x = -offset; x < width - offset; ++x) {
             const float cy = (y + 0.5f) * 512.0f / h, cx = (x + 0.5f) * 1024.0f / w;
@@ -71,6 +83,7 @@ Image CloudMask(int width, int offset) {
             const float moon = std::hypot(cx - kMoonX, cy - kMoonY);
             a *= 1 - 0.55f * (1 - SmoothStep(kMoonRadius, kMoonRadius + 120, moon));
             a *= 0.85f + 0.15f * Fbm(cx * 0.004f, cy * 0.004f, 3, 7201);
+            if (x < 0 || x >= w) a *= 1 - skyline.At(x + offset, y).a;
             mask.At(x + offset, y) = {0.5f, 0.55f, 0.75f, Clamp01(a)};
         }
     }
