@@ -16,8 +16,7 @@ constexpr int W = kLayoutWidth, H = kLayoutHeight;
 
 // Gradients laid across the 4:3 frame (the vignette, the light that fades
 // to the right) level off beyond it, or the sides would go black or glare.
-float Level(float x) {
-    constexpr float reach = 120;
+float Level(float x, float reach = 120) {
     if (x < 0) return -reach * (1 - std::exp(x / reach));
     if (x > W) return W + reach * (1 - std::exp((W - x) / reach));
     return x;
@@ -49,8 +48,7 @@ void PaintSky(Image& bg, const Frame& frame) {
             bg.At(x + frame.offset, y) = {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1};
         }
     // Stars, fewer near the moon and gone in the haze over the hills.
-    for (int i = 0; i < 420; ++i) {
-        const float x = random.Range(0, W), y = random.Range(0, 380);
+    auto star = [&](Random& random, float x, float y) {
         const float d = std::hypot(x - kMoonX, y - kMoonY);
         float bright = std::pow(random.Uniform(), 3.0f) * 0.9f + 0.1f;
         bright *= SmoothStep(70, 260, d) * (1 - SmoothStep(250, 380, y));
@@ -58,7 +56,7 @@ void PaintSky(Image& bg, const Frame& frame) {
         const Color tint = random.Uniform() < 0.3f ? Rgb(0xffe6c8) : Rgb(0xcfdcff);
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
-                const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
+                const int px = static_cast<int>(std::floor(x)) + dx, py = static_cast<int>(y) + dy;
                 if (px < frame.Left() || py < 0 || px >= frame.Right() || py >= H) continue;
                 const float r = std::hypot(px + 0.5f - x, py + 0.5f - y);
                 const float a = bright * std::exp(-std::pow(r / size, 2.0f));
@@ -67,6 +65,18 @@ void PaintSky(Image& bg, const Frame& frame) {
                 c.g = Clamp01(c.g + tint.g * a);
                 c.b = Clamp01(c.b + tint.b * a);
             }
+    };
+    for (int i = 0; i < 420; ++i) {
+        const float x = random.Range(0, W), y = random.Range(0, 380);
+        star(random, x, y);
+    }
+    if (!frame.ShowsSides()) return;
+    // The sides' stars keep their glow off the frame's pixels.
+    Random sideRandom(7840);
+    for (int i = 0; i < 340; ++i) {
+        const float x = i % 2 ? sideRandom.Range(W + 4, W + 410) : sideRandom.Range(-410, -4.5f);
+        const float y = sideRandom.Range(0, 380);
+        star(sideRandom, x, y);
     }
 }
 
@@ -260,7 +270,10 @@ void PaintCrest(Image& bg, const Frame& frame) {
     };
     stones(crestStones, kSideCrestStones, 3, Rgb(0x0d0f22), Rgb(0x1c2040), Rgb(0x8c9ad6));
     stones(slopeStones, kSideSlopeStones, 5, Rgb(0x14172c), Rgb(0x363c5c), Rgb(0xa6b2e6));
-    if (frame.ShowsSides()) PaintSideTombs(bg, frame, Crest);
+    if (frame.ShowsSides()) {
+        PaintSideTombs(bg, frame, Crest);
+        PaintPaupersGraves(bg, frame);
+    }
 
     // A leaning dead tree on the crest at the left, and the iron fence of
     // the old plot to the right.
@@ -308,7 +321,7 @@ void Finish(Image& bg, const Frame& frame) {
     // Darkened corners and a whisper of grain, like paint on rough paper.
     for (int y = 0; y < H; ++y)
         for (int x = frame.Left(); x < frame.Right(); ++x) {
-            const float dx = (Level(x) - W * 0.42f) / W, dy = (y - H * 0.4f) / H;
+            const float dx = (Level(x, 60) - W * 0.42f) / W, dy = (y - H * 0.4f) / H;
             const float v = 1 - 0.55f * SmoothStep(0.25f, 0.75f, std::sqrt(dx * dx * 1.2f + dy * dy * 1.6f));
             // No grain on the moon: there it reads as dirt, not paper.
             const float onMoon = 1 - SmoothStep(kMoonRadius, kMoonRadius + 4, std::hypot(x - kMoonX, y - kMoonY));

@@ -61,6 +61,8 @@ void AppendSideGrass(cairo_t* cr);
 void AppendBlade(cairo_t* cr, float x, float ground, float height, float lean, float width);
 // The tomb on the right of the crest and the open grave on the left slope.
 void PaintSideTombs(Image& bg, const Frame& frame, float (*crest)(float));
+// The graves without stones on the right slope.
+void PaintPaupersGraves(Image& bg, const Frame& frame);
 // The earth the old tree stands in, where it runs out of the frame.
 void PaintTreeFoot(Image& bg, const Frame& frame);
 

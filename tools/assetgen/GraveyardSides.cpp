@@ -59,7 +59,7 @@ const std::vector<Stone> kSideCrestStones = {
 
 const std::vector<Stone> kSideSlopeStones = {
     {0, -72, 532, 46, -0.08f}, {2, -168, 510, 54, 0.04f}, {3, -262, 556, 50, 0.1f},  {4, -84, 644, 50, 0.05f},
-    {3, 1084, 522, 46, -0.06f}, {0, 1258, 552, 58, 0.08f}, {4, 1392, 606, 66, -0.05f}, {1, 1326, 510, 44, 0.09f},
+    {3, 1084, 522, 46, -0.06f}, {0, 1258, 552, 58, 0.08f}, {4, 1424, 566, 56, -0.05f}, {1, 1326, 510, 44, 0.09f},
 };
 
 void AppendSideRidgeTrees(cairo_t* cr, float (*ridge)(float)) {
@@ -253,6 +253,42 @@ void PaintSideTombs(Image& bg, const Frame& frame, float (*crest)(float)) {
     const Relief spadeRelief = MakeRelief(spade, 1.5f);
     Lay(bg, spade, [&](int px, int y) {
         return Mix(Rgb(0x0a0a14), Rgb(0x9aa4d8), Clamp01(spadeRelief.Facing(px, y)) * 0.8f);
+    });
+}
+
+void PaintPaupersGraves(Image& bg, const Frame& frame) {
+    // Low mounds down the right slope, each with a cross of two sticks: the
+    // graves nobody paid a stone for.
+    struct Mound {
+        float x, y, size, tilt;
+    };
+    const Mound mounds[] = {{1196, 618, 0.8f, 0.1f}, {1276, 640, 1.0f, -0.14f}, {1364, 660, 1.15f, 0.2f}};
+    const Image earth = Cover(frame, [&](cairo_t* cr) {
+        for (const Mound& m : mounds) EllipsePath(cr, m.x, m.y, 34 * m.size, 8 * m.size);
+        cairo_fill(cr);
+    });
+    const Relief earthRelief = MakeRelief(earth, 5);
+    Lay(bg, earth, [&](int px, int y) {
+        const int x = px - frame.offset;
+        const float clods = Fbm(x * 0.1f, y * 0.1f, 3, 7838);
+        Color c = Mix(Rgb(0x0a0a14), Rgb(0x1c1c30), Clamp01(0.4f + clods * 0.6f));
+        return Mix(c, Rgb(0x5a6494), Clamp01(earthRelief.Facing(px, y)) * 0.7f);
+    });
+    const Image sticks = Cover(frame, [&](cairo_t* cr) {
+        for (const Mound& m : mounds) {
+            cairo_save(cr);
+            cairo_translate(cr, m.x + 10 * m.size, m.y - 2 * m.size);
+            cairo_rotate(cr, m.tilt);
+            cairo_scale(cr, m.size, m.size);
+            cairo_rectangle(cr, -1.8, -44, 3.6, 46);
+            cairo_rectangle(cr, -12, -34, 24, 3.2);
+            cairo_restore(cr);
+        }
+        cairo_fill(cr);
+    });
+    const Relief stickRelief = MakeRelief(sticks, 1.5f);
+    Lay(bg, sticks, [&](int px, int y) {
+        return Mix(Rgb(0x0e0c14), Rgb(0x8a90b8), Clamp01(stickRelief.Facing(px, y)) * 0.75f);
     });
 }
 
