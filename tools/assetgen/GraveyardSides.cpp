@@ -42,6 +42,34 @@ void AppendBareTree(cairo_t* cr, Random& random, const TreeStyle& style, float x
     for (const Limb& limb : limbs) AppendLimb(cr, limb);
 }
 
+// A small piece of the canvas round one thing, in layout coordinates: its
+// masks and reliefs are worked out there rather than across the whole wide
+// picture.
+struct Patch {
+    Image& bg;
+    const Frame& frame;
+    int left, top, width, height;
+
+    Image Cover(const Drawing& draw) const {
+        return CoverageImage(width, height, [&](cairo_t* cr) {
+            cairo_translate(cr, -left, -top);
+            draw(cr);
+        });
+    }
+    // Lays colour(layout x, y) over the canvas wherever the patch's mask covers.
+    void Lay(const Image& mask, const PixelColour& colour, float opacity = 1.0f) const {
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                const int x = left + i, y = top + j, px = x + frame.offset;
+                const float m = mask.At(i, j).a * opacity;
+                if (m <= 0 || px < 0 || px >= frame.width || y < 0 || y >= H) continue;
+                const Color c = colour(x, y);
+                Over(bg.At(px, y), c, Clamp01(c.a * m));
+            }
+    }
+    float Facing(const Relief& relief, int x, int y) const { return relief.Facing(x - left, y - top); }
+};
+
 }  // namespace
 
 float SideHills(float x) {
@@ -156,6 +184,7 @@ void PaintSideTombs(Image& bg, const Frame& frame, float (*crest)(float)) {
     // The tomb: a plinth, a front between two pilasters under a pediment,
     // and a dark doorway. The moon catches its upper left edges.
     const float cx = 1150, base = crest(1150) + 4;
+    const Patch tombPatch{bg, frame, 1070, 330, 160, 140};
     const Drawing tomb = [&](cairo_t* cr) {
         cairo_rectangle(cr, cx - 60, base - 9, 120, 11);
         cairo_rectangle(cr, cx - 52, base - 66, 104, 58);
@@ -164,30 +193,29 @@ void PaintSideTombs(Image& bg, const Frame& frame, float (*crest)(float)) {
         cairo_rectangle(cr, cx - 1.6f, base - 110, 3.2f, 16);
         cairo_rectangle(cr, cx - 6, base - 105, 12, 3);
     };
-    const Image body = Cover(frame, [&](cairo_t* cr) {
+    const Image body = tombPatch.Cover([&](cairo_t* cr) {
         tomb(cr);
         cairo_fill(cr);
     });
     const Relief relief = MakeRelief(body, 3);
-    Lay(bg, body, [&](int px, int y) {
-        const int x = px - frame.offset;
+    tombPatch.Lay(body, [&](int x, int y) {
         const float grain = Fbm(x * 0.07f, y * 0.07f, 3, 7834);
         Color c = Mix(Rgb(0x0d0f22), Rgb(0x1e2244), Clamp01(0.4f + grain * 0.5f));
         // Stained darker towards the ground.
         c = Mix(c, Rgb(0x07080f), SmoothStep(base - 40, base, float(y)) * 0.5f);
-        return Mix(c, Rgb(0x8c9ad6), Clamp01(relief.Facing(px, y)) * 0.85f);
+        return Mix(c, Rgb(0x8c9ad6), Clamp01(tombPatch.Facing(relief, x, y)) * 0.85f);
     });
     // Shadowed seams: under the cornice, the pilasters' inner edges, the
     // doorway. A lit lip below each seam keeps it cut into the stone.
-    const Image seams = Cover(frame, [&](cairo_t* cr) {
+    const Image seams = tombPatch.Cover([&](cairo_t* cr) {
         cairo_rectangle(cr, cx - 52, base - 65, 104, 2.5f);
         cairo_rectangle(cr, cx - 38, base - 63, 2, 54);
         cairo_rectangle(cr, cx + 36, base - 63, 2, 54);
         cairo_rectangle(cr, cx - 60, base - 10, 120, 1.5f);
         cairo_fill(cr);
     });
-    LayAt(bg, frame, seams, [](int, int) { return Rgb(0x05060e); }, 0.8f);
-    const Image door = Cover(frame, [&](cairo_t* cr) {
+    tombPatch.Lay(seams, [](int, int) { return Rgb(0x05060e); }, 0.8f);
+    const Image door = tombPatch.Cover([&](cairo_t* cr) {
         cairo_move_to(cr, cx - 15, base - 9);
         cairo_line_to(cr, cx - 15, base - 38);
         cairo_arc(cr, cx, base - 38, 15, M_PI, 2 * M_PI);
@@ -195,52 +223,52 @@ void PaintSideTombs(Image& bg, const Frame& frame, float (*crest)(float)) {
         cairo_close_path(cr);
         cairo_fill(cr);
     });
-    LayAt(bg, frame, door, [](int, int) { return Rgb(0x010104); });
+    tombPatch.Lay(door, [](int, int) { return Rgb(0x010104); });
     // The iron gate before the doorway, ajar.
-    const Image bars = Cover(frame, [&](cairo_t* cr) {
+    const Image bars = tombPatch.Cover([&](cairo_t* cr) {
         for (int i = 0; i < 4; ++i) cairo_rectangle(cr, cx - 13 + i * 6.5f, base - 46 + (i == 0 ? 4 : 0), 1.2f, 36);
         cairo_rectangle(cr, cx - 14, base - 30, 21, 1.3f);
         cairo_fill(cr);
     });
-    LayAt(bg, frame, bars, [](int, int) { return Rgb(0x3a4270); }, 0.8f);
+    tombPatch.Lay(bars, [](int, int) { return Rgb(0x3a4270); }, 0.8f);
 
     // The open grave on the left slope: a pit, the earth heaped beside it and
     // the spade left standing in the heap. Nobody has filled it in yet.
     const float gx = -150, gy = 640;
+    const Patch gravePatch{bg, frame, -300, 540, 220, 150};
     const Pt hole[] = {{gx - 44, gy - 9}, {gx + 40, gy - 11}, {gx + 47, gy + 9}, {gx - 50, gy + 11}};
-    const Image pit = Cover(frame, [&](cairo_t* cr) {
+    const Image pit = gravePatch.Cover([&](cairo_t* cr) {
         AppendPolygon(cr, hole);
         cairo_fill(cr);
     });
     Image pitShadow = pit;
     pitShadow.Blur(5);
-    LayAt(bg, frame, pitShadow, [](int, int) { return Rgb(0x020205); }, 0.6f);
-    LayAt(bg, frame, pit, [&](int, int y) {
+    gravePatch.Lay(pitShadow, [](int, int) { return Rgb(0x020205); }, 0.6f);
+    gravePatch.Lay(pit, [&](int, int y) {
         // Only the top of the far wall shows, turned from the moon; below
         // it the pit is black.
         return Mix(Rgb(0x16162a), Rgb(0x010103), SmoothStep(gy - 10, gy - 2, float(y)));
     });
-    const Image lips = Cover(frame, [&](cairo_t* cr) {
+    const Image lips = gravePatch.Cover([&](cairo_t* cr) {
         // The cut turf along the far edge catches the moon.
         cairo_set_line_width(cr, 1.4);
         AppendPolyline(cr, {{gx - 45, gy - 9.5}, {gx - 10, gy - 11}, {gx + 41, gy - 11.5}});
         cairo_stroke(cr);
     });
-    LayAt(bg, frame, lips, [](int, int) { return Rgb(0x7a86bc); }, 0.6f);
-    const Image heap = Cover(frame, [&](cairo_t* cr) {
+    gravePatch.Lay(lips, [](int, int) { return Rgb(0x7a86bc); }, 0.6f);
+    const Image heap = gravePatch.Cover([&](cairo_t* cr) {
         SmoothPath(cr, {{gx - 128, gy + 18}, {gx - 112, gy - 8}, {gx - 88, gy - 28}, {gx - 66, gy - 30},
                         {gx - 48, gy - 14}, {gx - 38, gy + 10}, {gx - 40, gy + 20}},
                    true);
         cairo_fill(cr);
     });
     const Relief heapRelief = MakeRelief(heap, 8);
-    Lay(bg, heap, [&](int px, int y) {
-        const int x = px - frame.offset;
+    gravePatch.Lay(heap, [&](int x, int y) {
         const float clods = Fbm(x * 0.09f, y * 0.09f, 3, 7835);
         Color c = Mix(Rgb(0x0c0c16), Rgb(0x22223a), Clamp01(0.4f + clods * 0.6f));
-        return Mix(c, Rgb(0x6c74a4), Clamp01(heapRelief.Facing(px, y)) * 0.7f);
+        return Mix(c, Rgb(0x6c74a4), Clamp01(gravePatch.Facing(heapRelief, x, y)) * 0.7f);
     });
-    const Image spade = Cover(frame, [&](cairo_t* cr) {
+    const Image spade = gravePatch.Cover([&](cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, gx - 84, gy - 22);
         cairo_rotate(cr, 0.22);
@@ -251,8 +279,8 @@ void PaintSideTombs(Image& bg, const Frame& frame, float (*crest)(float)) {
         cairo_fill(cr);
     });
     const Relief spadeRelief = MakeRelief(spade, 1.5f);
-    Lay(bg, spade, [&](int px, int y) {
-        return Mix(Rgb(0x0a0a14), Rgb(0x9aa4d8), Clamp01(spadeRelief.Facing(px, y)) * 0.8f);
+    gravePatch.Lay(spade, [&](int x, int y) {
+        return Mix(Rgb(0x0a0a14), Rgb(0x9aa4d8), Clamp01(gravePatch.Facing(spadeRelief, x, y)) * 0.8f);
     });
 }
 
@@ -263,18 +291,18 @@ void PaintPaupersGraves(Image& bg, const Frame& frame) {
         float x, y, size, tilt;
     };
     const Mound mounds[] = {{1196, 618, 0.8f, 0.1f}, {1276, 640, 1.0f, -0.14f}, {1364, 660, 1.15f, 0.2f}};
-    const Image earth = Cover(frame, [&](cairo_t* cr) {
+    const Patch patch{bg, frame, 1150, 560, 270, 120};
+    const Image earth = patch.Cover([&](cairo_t* cr) {
         for (const Mound& m : mounds) EllipsePath(cr, m.x, m.y, 34 * m.size, 8 * m.size);
         cairo_fill(cr);
     });
     const Relief earthRelief = MakeRelief(earth, 5);
-    Lay(bg, earth, [&](int px, int y) {
-        const int x = px - frame.offset;
+    patch.Lay(earth, [&](int x, int y) {
         const float clods = Fbm(x * 0.1f, y * 0.1f, 3, 7838);
         Color c = Mix(Rgb(0x0a0a14), Rgb(0x1c1c30), Clamp01(0.4f + clods * 0.6f));
-        return Mix(c, Rgb(0x5a6494), Clamp01(earthRelief.Facing(px, y)) * 0.7f);
+        return Mix(c, Rgb(0x5a6494), Clamp01(patch.Facing(earthRelief, x, y)) * 0.7f);
     });
-    const Image sticks = Cover(frame, [&](cairo_t* cr) {
+    const Image sticks = patch.Cover([&](cairo_t* cr) {
         for (const Mound& m : mounds) {
             cairo_save(cr);
             cairo_translate(cr, m.x + 10 * m.size, m.y - 2 * m.size);
@@ -287,39 +315,38 @@ void PaintPaupersGraves(Image& bg, const Frame& frame) {
         cairo_fill(cr);
     });
     const Relief stickRelief = MakeRelief(sticks, 1.5f);
-    Lay(bg, sticks, [&](int px, int y) {
-        return Mix(Rgb(0x0e0c14), Rgb(0x8a90b8), Clamp01(stickRelief.Facing(px, y)) * 0.75f);
+    patch.Lay(sticks, [&](int x, int y) {
+        return Mix(Rgb(0x0e0c14), Rgb(0x8a90b8), Clamp01(patch.Facing(stickRelief, x, y)) * 0.75f);
     });
 }
 
 void PaintTreeFoot(Image& bg, const Frame& frame) {
     // The old tree's mound reaches the frame's right edge with its top at
     // about y 718; beyond it the earth runs down into the grass and a root
-    // breaks the surface before it dives back in.
-    const Image mound = Cover(frame, [](cairo_t* cr) {
+    // breaks the surface before it dives back in. Nothing of it is laid
+    // left of the frame's edge.
+    const Patch patch{bg, frame, W, 690, 250, H - 690};
+    const Image mound = patch.Cover([](cairo_t* cr) {
         SmoothPath(cr, {{W, 716.5f}, {W + 34, 719}, {W + 80, 727}, {W + 140, 742}, {W + 200, 760}, {W + 240, 776},
                         {W, 776}},
                    true);
         cairo_fill(cr);
     });
-    Lay(bg, mound, [&](int px, int y) {
-        const int x = px - frame.offset;
-        if (x < W) return Color{0, 0, 0, 0};
+    patch.Lay(mound, [&](int x, int y) {
         const float grain = Fbm(x * 0.05f, y * 0.05f, 3, 7836);
         return Mix(Rgb(0x0b0b16), Rgb(0x05050a), Clamp01(SmoothStep(716, 750, float(y)) * 0.8f + grain * 0.2f));
     });
-    const Image root = Cover(frame, [](cairo_t* cr) {
+    const Image root = patch.Cover([](cairo_t* cr) {
         AppendLimb(cr, {{W, 757, 6.5f}, {W + 20, 761, 5.5f}, {W + 42, 757, 4.5f}, {W + 64, 762, 3.5f},
                         {W + 80, 770, 3}});
         cairo_fill(cr);
     });
     const Relief rootRelief = MakeRelief(root, 3);
-    Lay(bg, root, [&](int px, int y) {
-        if (px - frame.offset < W) return Color{0, 0, 0, 0};
-        return Mix(Rgb(0x07070f), Rgb(0x5a6694), Clamp01(rootRelief.Facing(px, y)) * 0.5f);
+    patch.Lay(root, [&](int x, int y) {
+        return Mix(Rgb(0x07070f), Rgb(0x5a6694), Clamp01(patch.Facing(rootRelief, x, y)) * 0.5f);
     });
     Random random(7837);
-    const Image grass = Cover(frame, [&](cairo_t* cr) {
+    const Image grass = patch.Cover([&](cairo_t* cr) {
         for (int i = 0; i < 260; ++i) {
             const float x = random.Range(W + 3, W + 230);
             const float top = 718 + 42 * SmoothStep(W + 20, W + 220, x);
@@ -329,8 +356,7 @@ void PaintTreeFoot(Image& bg, const Frame& frame) {
         }
         cairo_fill(cr);
     });
-    Lay(bg, grass, [&](int px, int y) {
-        if (px - frame.offset < W) return Color{0, 0, 0, 0};
+    patch.Lay(grass, [&](int, int y) {
         return Mix(Rgb(0x05050a), Rgb(0x2e3654), SmoothStep(758, 705, float(y)) * 0.8f);
     });
 }
