@@ -291,7 +291,7 @@ void PaintPaupersGraves(Image& bg, const Frame& frame) {
         float x, y, size, tilt;
     };
     const Mound mounds[] = {{1196, 618, 0.8f, 0.1f}, {1276, 640, 1.0f, -0.14f}, {1364, 660, 1.15f, 0.2f}};
-    const Patch patch{bg, frame, 1150, 560, 270, 120};
+    const Patch patch{bg, frame, 1140, 560, 290, 136};
     const Image earth = patch.Cover([&](cairo_t* cr) {
         for (const Mound& m : mounds) EllipsePath(cr, m.x, m.y, 34 * m.size, 8 * m.size);
         cairo_fill(cr);
