@@ -314,7 +314,6 @@ void PaintCrest(Image& bg, const Frame& frame) {
     LayAt(bg, frame, grass, [](int x, int y) {
         return Mix(Rgb(0x05060c), Rgb(0x2a3152), SmoothStep(740, 672, float(y)) * (1 - Level(x) / 1300.0f));
     });
-    if (frame.ShowsSides()) PaintTreeFoot(bg, frame);
 }
 
 void Finish(Image& bg, const Frame& frame) {
@@ -339,6 +338,7 @@ Image Paint(const Frame& frame) {
     PaintTreeLine(bg, frame);
     PaintCrest(bg, frame);
     Finish(bg, frame);
+    if (frame.ShowsSides()) PaintTreeFoot(bg, frame);
     return bg;
 }
 

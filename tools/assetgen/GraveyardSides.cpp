@@ -327,14 +327,24 @@ void PaintTreeFoot(Image& bg, const Frame& frame) {
     // left of the frame's edge.
     const Patch patch{bg, frame, W, 690, 250, H - 690};
     const Image mound = patch.Cover([](cairo_t* cr) {
-        SmoothPath(cr, {{W, 716.5f}, {W + 34, 719}, {W + 80, 727}, {W + 140, 742}, {W + 200, 760}, {W + 240, 776},
-                        {W, 776}},
+        // Begun inside the frame, so its corner there is not rounded off.
+        SmoothPath(cr, {{W - 40, 716}, {W, 716.5f}, {W + 34, 719}, {W + 80, 727}, {W + 140, 742}, {W + 200, 760},
+                        {W + 240, 776}, {W - 40, 776}},
                    true);
         cairo_fill(cr);
     });
+    // Painted as the tree's own earth is, past the darkened corners: it
+    // carries on a sprite that is drawn over them.
+    const Relief moundRelief = MakeRelief(mound, 5);
     patch.Lay(mound, [&](int x, int y) {
-        const float grain = Fbm(x * 0.05f, y * 0.05f, 3, 7836);
-        return Mix(Rgb(0x0b0b16), Rgb(0x05050a), Clamp01(SmoothStep(716, 750, float(y)) * 0.8f + grain * 0.2f));
+        const float grain = Fbm(x * 0.07f, y * 0.05f, 4, 7836);
+        Color c = Mix(Rgb(0x07070f), Rgb(0x1a1a2c), Clamp01(0.45f + grain * 0.5f));
+        const float f = patch.Facing(moundRelief, x, y);
+        c = Mix(c, Rgb(0x8797cc), (f > 0 ? std::pow(f, 1.3f) : 0.0f) * 0.9f);
+        // Sinking into the dark at the foot, and into the slope further out.
+        c = Mix(c, Rgb(0x05050a), SmoothStep(708, 758, float(y)) * 0.8f);
+        c.a = 1 - SmoothStep(W + 150, W + 240, float(x));
+        return c;
     });
     const Image root = patch.Cover([](cairo_t* cr) {
         AppendLimb(cr, {{W, 757, 6.5f}, {W + 20, 761, 5.5f}, {W + 42, 757, 4.5f}, {W + 64, 762, 3.5f},
@@ -356,8 +366,11 @@ void PaintTreeFoot(Image& bg, const Frame& frame) {
         }
         cairo_fill(cr);
     });
-    patch.Lay(grass, [&](int, int y) {
-        return Mix(Rgb(0x05050a), Rgb(0x2e3654), SmoothStep(758, 705, float(y)) * 0.8f);
+    patch.Lay(grass, [&](int x, int y) {
+        // As dim as the tree's own grass is at its right edge.
+        Color c = Mix(Rgb(0x05050a), Rgb(0x2e3654), SmoothStep(758, 705, float(y)) * 0.5f);
+        c.a = 1 - 0.7f * SmoothStep(W + 120, W + 230, float(x));
+        return c;
     });
 }
 
