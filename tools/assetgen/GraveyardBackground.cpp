@@ -1,6 +1,8 @@
 // The graveyard's background: sky and moon, far hills with a chapel, a crest
 // of graves against the mist where the walker goes, and the dark slope in
 // front. The grave, the old tree, the fog and the clouds are drawn over it.
+// The wide picture is painted by the same steps over a wider canvas, with
+// the sides' own scenery (GraveyardSides.cpp) added where the frame ends.
 #include <cmath>
 
 #include "Assets.h"
@@ -139,7 +141,7 @@ void PaintFarHills(Image& bg, const Frame& frame) {
         }
         for (const Limb& limb : limbs) AppendLimb(cr, limb);
         cairo_fill(cr);
-        AppendSideRidgeTrees(cr, FarRidge);
+        AppendSideRidgeTrees(cr);
         cairo_fill(cr);
     });
     LayAt(bg, frame, hills, [](int x, int y) {
@@ -151,7 +153,7 @@ void PaintFarHills(Image& bg, const Frame& frame) {
     if (frame.ShowsSides()) {
         // Built things read a little darker than the hazy hill they stand on.
         const Image landmarks = Cover(frame, [](cairo_t* cr) {
-            AppendSideLandmarks(cr, FarRidge);
+            AppendSideLandmarks(cr);
             cairo_fill(cr);
         });
         LayAt(bg, frame, landmarks, [](int, int y) {
@@ -220,14 +222,14 @@ void PaintCrest(Image& bg, const Frame& frame) {
     // Shadows reach away from the moon.
     const Image shadows = Cover(frame, [&](cairo_t* cr) {
         for (const std::vector<Stone>* list : {&slopeStones, &kSideSlopeStones})
-        for (const Stone& s : *list) {
-            cairo_save(cr);
-            cairo_translate(cr, s.x + s.height * 0.45f, s.base + 3);
-            cairo_scale(cr, s.height * 0.55f, s.height * 0.09f);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_restore(cr);
-            cairo_fill(cr);
-        }
+            for (const Stone& s : *list) {
+                cairo_save(cr);
+                cairo_translate(cr, s.x + s.height * 0.45f, s.base + 3);
+                cairo_scale(cr, s.height * 0.55f, s.height * 0.09f);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+                cairo_fill(cr);
+            }
     });
     const Image ground = Cover(frame, [&](cairo_t* cr) {
         AppendSkyline(cr, frame, Crest);

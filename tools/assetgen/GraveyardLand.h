@@ -46,10 +46,10 @@ void AppendStone(cairo_t* cr, int kind, float x, float base, float height, float
 extern const std::vector<Stone> kSideCrestStones;
 extern const std::vector<Stone> kSideSlopeStones;
 // Bare trees on the far ridge and in the tree line beyond the frame.
-void AppendSideRidgeTrees(cairo_t* cr, float (*ridge)(float));
+void AppendSideRidgeTrees(cairo_t* cr);
 void AppendSideWoods(cairo_t* cr, float (*treeLine)(float));
-// Whatever the sides show on the far hills: the ruin and the gibbet.
-void AppendSideLandmarks(cairo_t* cr, float (*ridge)(float));
+// What the sides show on the far hills: the ruin and the gibbet.
+void AppendSideLandmarks(cairo_t* cr);
 // The big tree at the far left and the iron fence going on to the right,
 // dark and lit like the crest's dead tree.
 void AppendSideWood(cairo_t* cr, float (*crest)(float));

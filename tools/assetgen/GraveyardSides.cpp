@@ -70,6 +70,26 @@ struct Patch {
     float Facing(const Relief& relief, int x, int y) const { return relief.Facing(x - left, y - top); }
 };
 
+void AppendSideTree(cairo_t* cr) {
+    // An old tree at the far left, its crown filling the corner that the
+    // 4:3 picture leaves as sky.
+    Random random(7832);
+    TreeStyle style;
+    style.gnarl = 0.18f;
+    style.rise = 0.025f;
+    style.minWidth = 0.4f;
+    style.top = 96;
+    style = LeftOfFrame(style);
+    std::vector<Limb> limbs;
+    limbs.push_back({{-336, 676, 19}, {-338, 640, 16}, {-332, 604, 14}, {-336, 574, 13}, {-328, 548, 12}});
+    GrowLimb(random, limbs, -328, 550, -1.62f, 140, 12, 6, style);
+    GrowLimb(random, limbs, -334, 596, -2.3f, 80, 8, 4, style);
+    // Roots.
+    limbs.push_back({{-344, 668, 10}, {-368, 676, 7}, {-392, 684, 4}});
+    limbs.push_back({{-326, 668, 10}, {-300, 678, 7}, {-276, 684, 4}});
+    for (const Limb& limb : limbs) AppendLimb(cr, limb);
+}
+
 }  // namespace
 
 float SideHills(float x) {
@@ -90,16 +110,16 @@ const std::vector<Stone> kSideSlopeStones = {
     {3, 1084, 522, 46, -0.06f}, {0, 1258, 552, 58, 0.08f}, {4, 1424, 566, 56, -0.05f}, {1, 1326, 510, 44, 0.09f},
 };
 
-void AppendSideRidgeTrees(cairo_t* cr, float (*ridge)(float)) {
+void AppendSideRidgeTrees(cairo_t* cr) {
     Random random(7830);
     TreeStyle style;
     style.gnarl = 0.25f;
     style.rise = 0.06f;
     style.minWidth = 0.3f;
     for (float x : {-392.0f, -150.0f, -104.0f})
-        AppendBareTree(cr, random, LeftOfFrame(style), x, ridge(x) + 3, random.Range(18, 30), 1.8f);
+        AppendBareTree(cr, random, LeftOfFrame(style), x, FarRidge(x) + 3, random.Range(18, 30), 1.8f);
     for (float x : {1072.0f, 1186.0f, 1230.0f, 1410.0f})
-        AppendBareTree(cr, random, RightOfFrame(style), x, ridge(x) + 3, random.Range(18, 30), 1.8f);
+        AppendBareTree(cr, random, RightOfFrame(style), x, FarRidge(x) + 3, random.Range(18, 30), 1.8f);
 }
 
 void AppendSideWoods(cairo_t* cr, float (*treeLine)(float)) {
@@ -116,42 +136,17 @@ void AppendSideWoods(cairo_t* cr, float (*treeLine)(float)) {
                        random.Range(1.4f, 2.6f));
 }
 
-void AppendSideLandmarks(cairo_t* cr, float (*ridge)(float)) {
-    // The ruin is far off: as hazy as the hill it stands on.
-    AppendIcon(cr, "castle-ruins", -214, ridge(-172) - 62, 90, 72);
-    AppendIcon(cr, "gibbet", 1290, ridge(1306) - 52, 38, 56);
+void AppendSideLandmarks(cairo_t* cr) {
+    AppendIcon(cr, "castle-ruins", -214, FarRidge(-172) - 62, 90, 72);
+    AppendIcon(cr, "gibbet", 1290, FarRidge(1306) - 52, 38, 56);
 }
-
-namespace {
-
-void AppendSideTree(cairo_t* cr) {
-    // An old tree at the far left leans out towards the moon; its crown
-    // fills the corner that the 4:3 picture leaves as sky.
-    Random random(7832);
-    TreeStyle style;
-    style.gnarl = 0.18f;
-    style.rise = 0.025f;
-    style.minWidth = 0.4f;
-    style.top = 96;
-    style = LeftOfFrame(style);
-    std::vector<Limb> limbs;
-    limbs.push_back({{-336, 676, 19}, {-338, 640, 16}, {-332, 604, 14}, {-336, 574, 13}, {-328, 548, 12}});
-    GrowLimb(random, limbs, -328, 550, -1.62f, 140, 12, 6, style);
-    GrowLimb(random, limbs, -334, 596, -2.3f, 80, 8, 4, style);
-    // Roots.
-    limbs.push_back({{-344, 668, 10}, {-368, 676, 7}, {-392, 684, 4}});
-    limbs.push_back({{-326, 668, 10}, {-300, 678, 7}, {-276, 684, 4}});
-    for (const Limb& limb : limbs) AppendLimb(cr, limb);
-}
-
-}  // namespace
 
 void AppendSideSkyline(cairo_t* cr) {
     cairo_move_to(cr, -W, H);
     for (float x = -W; x <= 2 * W; x += 4) cairo_line_to(cr, x, FarRidge(x));
     cairo_line_to(cr, 2 * W, H);
     cairo_close_path(cr);
-    AppendSideLandmarks(cr, FarRidge);
+    AppendSideLandmarks(cr);
     AppendSideTree(cr);
 }
 
