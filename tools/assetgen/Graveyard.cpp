@@ -8,6 +8,8 @@ void AddGraveyardAssets(AssetSet& set) {
     set.pictures.push_back({"Scene01/bg.jpg", PictureFormat::Jpeg, PaintBackground});
     set.pictures.push_back({"Scene01/clouds.dds", PictureFormat::DdsDxt5, PaintClouds});
     set.pictures.push_back({"Scene01/clouds_bg.dds", PictureFormat::DdsDxt5, PaintCloudMask});
+    set.pictures.push_back({"Scene01/bg_wide.jpg", PictureFormat::Jpeg, PaintWideBackground});
+    set.pictures.push_back({"Scene01/clouds_bg_wide.dds", PictureFormat::DdsDxt5, PaintWideCloudMask});
     set.pictures.push_back({"Scene01/bg_new.dds", PictureFormat::DdsDxt5, PaintFog});
     set.pictures.push_back({"Scene01/grave.dds", PictureFormat::DdsDxt5, PaintGrave});
     set.pictures.push_back({"Scene01/oldtree.dds", PictureFormat::DdsDxt5, PaintOldTree});

@@ -61,6 +61,10 @@ Image Downsampled(const Image& big, int width, int height);
 Image PaintBackground();
 Image PaintClouds();
 Image PaintCloudMask();
+// The same place seen wider, kWideCanvasWidth across, the 4:3 pictures
+// standing unchanged in the middle.
+Image PaintWideBackground();
+Image PaintWideCloudMask();
 Image PaintFog();
 Image PaintGrave();
 Image PaintOldTree();

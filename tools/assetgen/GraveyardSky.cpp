@@ -3,7 +3,9 @@
 // glowing bulbs in the grass.
 #include <cmath>
 
+#include "Assets.h"
 #include "GraveyardArt.h"
+#include "GraveyardLand.h"
 #include "Painter.h"
 
 namespace graveyardart {
@@ -13,6 +15,38 @@ namespace {
 int WrapIndex(int v, int n) {
     const int r = v % n;
     return r < 0 ? r + n : r;
+}
+
+// Heavy at the top, clearing towards the hills, and thinner over the moon
+// so that it shines through whatever drifts past. The band is 512 canvas
+// pixels tall and the layout's 1024 wide, whatever the mask's width.
+Image CloudMask(int width, int offset) {
+    const int w = 1024, h = 512;
+    Image mask(width, h);
+    // Beyond the 4:3 frame the hills rise higher and a tree stands against
+    // the sky: the clouds pass behind them.
+    Image skyline(width, h);
+    if (offset > 0) {
+        skyline = CoverageImage(width, h, [&](cairo_t* cr) {
+            cairo_translate(cr, offset, 0);
+            AppendSideSkyline(cr);
+            cairo_fill(cr);
+        });
+        skyline.Blur(4);
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = -offset; x < width - offset; ++x) {
+            const float cy = (y + 0.5f) * 512.0f / h, cx = (x + 0.5f) * 1024.0f / w;
+            float a = 0.95f - 0.35f * SmoothStep(40, 300, cy);
+            a *= 1 - SmoothStep(230, 370, cy);
+            const float moon = std::hypot(cx - kMoonX, cy - kMoonY);
+            a *= 1 - 0.55f * (1 - SmoothStep(kMoonRadius, kMoonRadius + 120, moon));
+            a *= 0.85f + 0.15f * Fbm(cx * 0.004f, cy * 0.004f, 3, 7201);
+            if (x < 0 || x >= w) a *= 1 - skyline.At(x + offset, y).a;
+            mask.At(x + offset, y) = {0.5f, 0.55f, 0.75f, Clamp01(a)};
+        }
+    }
+    return mask;
 }
 
 }  // namespace
@@ -54,24 +88,9 @@ Image PaintClouds() {
     return clouds;
 }
 
-Image PaintCloudMask() {
-    // Heavy at the top, clearing towards the hills, and thinner over the moon
-    // so that it shines through whatever drifts past.
-    const int w = 1024, h = 512;
-    Image mask(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const float cy = (y + 0.5f) * 512.0f / h, cx = (x + 0.5f) * 1024.0f / w;
-            float a = 0.95f - 0.35f * SmoothStep(40, 300, cy);
-            a *= 1 - SmoothStep(230, 370, cy);
-            const float moon = std::hypot(cx - kMoonX, cy - kMoonY);
-            a *= 1 - 0.55f * (1 - SmoothStep(kMoonRadius, kMoonRadius + 120, moon));
-            a *= 0.85f + 0.15f * Fbm(cx * 0.004f, cy * 0.004f, 3, 7201);
-            mask.At(x, y) = {0.5f, 0.55f, 0.75f, Clamp01(a)};
-        }
-    }
-    return mask;
-}
+Image PaintCloudMask() { return CloudMask(1024, 0); }
+
+Image PaintWideCloudMask() { return CloudMask(kWideCanvasWidth, kWideMargin); }
 
 Image PaintFog() {
     // Drawn over 1024 x 169 canvas pixels; the alpha wraps both ways since
