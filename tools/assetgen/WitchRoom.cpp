@@ -8,19 +8,6 @@
 
 namespace witch {
 
-namespace {
-
-constexpr int W = kCanvasWidth, H = kCanvasHeight;
-
-// Layout of the room on the canvas.
-constexpr float kBreastLeft = 205, kBreastRight = 615;   // chimney breast and jambs
-constexpr float kOpeningLeft = 245, kOpeningRight = 575;  // fireplace opening
-constexpr float kMantelTop = 268, kMantelBottom = 298;
-constexpr float kInnerLeft = 272, kInnerRight = 548, kInnerTop = 318, kInnerFloor = 548;  // back of the fireplace
-constexpr float kOpeningBottom = 578;
-constexpr float kFloorTop = 600;
-constexpr float kVanishX = 512, kVanishY = 291;
-
 float Hash(int a, int b, int seed) {
     std::uint32_t h = static_cast<std::uint32_t>(a) * 374761393u + static_cast<std::uint32_t>(b) * 668265263u +
                       static_cast<std::uint32_t>(seed) * 2246822519u;
@@ -68,6 +55,19 @@ Color Wood(float along, float across, Color base, int seed) {
 }
 
 void Rect(cairo_t* cr, double x0, double y0, double x1, double y1) { cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0); }
+
+namespace {
+
+constexpr int W = kCanvasWidth, H = kCanvasHeight;
+
+// Layout of the room on the canvas.
+constexpr float kBreastLeft = 205, kBreastRight = 615;   // chimney breast and jambs
+constexpr float kOpeningLeft = 245, kOpeningRight = 575;  // fireplace opening
+constexpr float kMantelTop = 268, kMantelBottom = 298;
+constexpr float kInnerLeft = 272, kInnerRight = 548, kInnerTop = 318, kInnerFloor = 548;  // back of the fireplace
+constexpr float kOpeningBottom = 578;
+constexpr float kFloorTop = 600;
+constexpr float kVanishX = 512, kVanishY = 291;
 
 // A light that spreads over the canvas, optionally blocked by occluders.
 struct Light {
@@ -122,6 +122,24 @@ Drawing RightTablePath(const RoomFrame& frame) {
 }
 
 }  // namespace
+
+void PaintBottle(Image& albedo, const RoomFrame& frame, float x, float base, float w, float h, Color c, bool round) {
+    ShadeIn(albedo, frame, [=](cairo_t* cr) {
+        if (round) {
+            EllipsePath(cr, x + w / 2, base - h * 0.38f, w / 2, h * 0.38f);
+            Rect(cr, x + w * 0.36f, base - h, x + w * 0.64f, base - h * 0.6f);
+        } else {
+            Rect(cr, x, base - h * 0.75f, x + w, base);
+            Rect(cr, x + w * 0.3f, base - h, x + w * 0.7f, base - h * 0.7f);
+        }
+    }, [=](float px, float py) {
+        const float t = (px - x) / w;
+        const float shine = std::exp(-(t - 0.3f) * (t - 0.3f) * 40) * 0.8f;
+        (void)py;
+        return Color{Clamp01(c.r * (0.5f + 0.7f * t * (1 - t) * 4 * 0.5f) + shine * 0.3f),
+                     Clamp01(c.g * (0.5f + 0.35f * t) + shine * 0.3f), Clamp01(c.b * (0.5f + 0.35f * t) + shine * 0.3f), 1};
+    });
+}
 
 Image PaintRoom() { return PaintRoomIn(kLayoutFrame); }
 
@@ -276,21 +294,7 @@ Image PaintRoomIn(const RoomFrame& frame) {
     shelf(222);
     shelf(347);
     auto bottle = [&](float x, float base, float w, float h, Color c, bool round) {
-        ShadeIn(albedo, frame, [=](cairo_t* cr) {
-            if (round) {
-                EllipsePath(cr, x + w / 2, base - h * 0.38f, w / 2, h * 0.38f);
-                Rect(cr, x + w * 0.36f, base - h, x + w * 0.64f, base - h * 0.6f);
-            } else {
-                Rect(cr, x, base - h * 0.75f, x + w, base);
-                Rect(cr, x + w * 0.3f, base - h, x + w * 0.7f, base - h * 0.7f);
-            }
-        }, [=](float px, float py) {
-            const float t = (px - x) / w;
-            const float shine = std::exp(-(t - 0.3f) * (t - 0.3f) * 40) * 0.8f;
-            (void)py;
-            return Color{Clamp01(c.r * (0.5f + 0.7f * t * (1 - t) * 4 * 0.5f) + shine * 0.3f),
-                         Clamp01(c.g * (0.5f + 0.35f * t) + shine * 0.3f), Clamp01(c.b * (0.5f + 0.35f * t) + shine * 0.3f), 1};
-        });
+        PaintBottle(albedo, frame, x, base, w, h, c, round);
     };
     Random shelfRandom(391);
     for (float base : {222.0f, 347.0f}) {

@@ -91,11 +91,23 @@ void ToLayout(cairo_t* cr, const RoomFrame& frame);
 // A layout-sized picture placed where the frame sees it, transparent around.
 Image Framed(const Image& layout, const RoomFrame& frame);
 
+// The room's surfaces (albedo), shared by its middle and its sides.
+float Hash(int a, int b, int seed);
+float Fract(float v);
+Color Scale(Color c, float k);
+// Rough stone blocks in courses; returns the colour with mortar and bevels.
+Color Masonry(float x, float y, float blockW, float blockH, Color base, int seed);
+Color Plaster(float x, float y);
+Color Wood(float along, float across, Color base, int seed);
+void Rect(cairo_t* cr, double x0, double y0, double x1, double y1);
+// A glass bottle standing on base: round-bellied or square.
+void PaintBottle(Image& albedo, const RoomFrame& frame, float x, float base, float w, float h, Color c, bool round);
+
 // The wide view's sides of the room, in layout coordinates.
 constexpr float kLeftTableEnd = -170;   // the foreground table's far end
 constexpr float kRightTableEnd = 1112;  // the right table's far end
 // How much darker than the layout's edge the firelight leaves the far sides.
-constexpr float kSideDarkening = 0.3f;
+constexpr float kSideDarkening = 0.15f;
 // The second window's glass, in a frame-sized mask.
 Image SideWindowGlass(const RoomFrame& frame);
 // Walls, furniture and things on the sides, as albedo; what blocks the fire
