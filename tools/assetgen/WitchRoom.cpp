@@ -141,7 +141,13 @@ void PaintBottle(Image& albedo, const RoomFrame& frame, float x, float base, flo
     });
 }
 
-Image PaintRoom() { return PaintRoomIn(kLayoutFrame); }
+const Image& LayoutRoom() {
+    // Painted once: the narrow picture and the wide one's middle are the same.
+    static const Image room = PaintRoomIn(kLayoutFrame);
+    return room;
+}
+
+Image PaintRoom() { return LayoutRoom(); }
 
 Image PaintRoomIn(const RoomFrame& frame) {
     const int FW = frame.width;
@@ -439,10 +445,17 @@ Image PaintRoomIn(const RoomFrame& frame) {
     };
     const Image cauldronMask = Framed(RenderCauldron().colour, frame);
     Image light(FW, H);
+    // The wide view gets the layout's own picture in its middle, so there it
+    // needs its light only near the edges, where the blur reaches across.
+    const auto replaced = [&](int x) { return frame.Wide() && x >= 16 && x < W - 16; };
     for (int y = 0; y < H; ++y) {
         for (int px = 0; px < FW; ++px) {
             const int x = px + frame.left;
             Color sum{0.045f, 0.042f, 0.075f, 1};
+            if (replaced(x)) {
+                light.At(px, y) = sum;
+                continue;
+            }
             for (const Light& l : lights) {
                 const float dx = x - l.x, dy = y - l.y, d = std::sqrt(dx * dx + dy * dy);
                 float k = l.strength / (1 + (d / l.radius) * (d / l.radius));

@@ -511,7 +511,7 @@ void AddSideDetails(Image& room, const RoomFrame& frame) {
 
 Image PaintRoomWide() {
     Image wide = PaintRoomIn(kWideFrame);
-    const Image centre = PaintRoom();
+    const Image& centre = LayoutRoom();
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < centre.Width(); ++x) wide.At(x + kWideMargin, y) = centre.At(x, y);
     return wide;

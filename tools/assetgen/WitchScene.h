@@ -121,6 +121,7 @@ void AddSideDetails(Image& room, const RoomFrame& frame);
 
 // The pictures.
 Image PaintRoom();
+const Image& LayoutRoom();
 Image PaintRoomWide();
 Image PaintRoomIn(const RoomFrame& frame);
 // Paints what sits in front of the lit walls: cauldron, iron, pumpkins, glows.
