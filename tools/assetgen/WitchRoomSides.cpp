@@ -470,8 +470,8 @@ void AddSideDetails(Image& room, const RoomFrame& frame) {
     for (int y = 0; y < H; ++y)
         for (int px = 0; px < frame.width; ++px) {
             const float x = static_cast<float>(px + frame.left);
-            const float fade = SideFade(x);
-            if (fade <= 0) continue;
+            // Each of these is gone well before the layout's edges.
+            if (Beyond(x) <= 0) continue;
             Color& c = room.At(px, y);
             // The candle's flame and halo.
             const float fx = (x - kCandleX) / 3.2f, fy = (y - kCandleFlameY) / 8.0f;
@@ -482,14 +482,14 @@ void AddSideDetails(Image& room, const RoomFrame& frame) {
             const float sconceHalo = std::exp(-((x - kSconceX) * (x - kSconceX) + (y - kSconceFlameY) * (y - kSconceFlameY)) / 500);
             // The ball's own faint light, and its glint.
             const float bd = ((x - kBallX) * (x - kBallX) + (y - kBallY) * (y - kBallY)) / (kBallRadius * kBallRadius);
-            const float ball = std::exp(-bd * 0.8f) * 0.3f;
-            const float glint = std::exp(-((x - kBallX + 5) * (x - kBallX + 5) + (y - kBallY + 6) * (y - kBallY + 6)) / 6) * 0.5f;
+            const float ball = std::exp(-bd * 0.8f) * 0.55f;
+            const float glint = std::exp(-((x - kBallX + 5) * (x - kBallX + 5) + (y - kBallY + 6) * (y - kBallY + 6)) / 6) * 0.8f;
             // The hazy shaft from the second window.
             const float sx = (x - kWindow2Centre - (y - 200) * 0.42f) / 55;
             const float shaft = y > 200 && y < 700 ? std::exp(-sx * sx) * SmoothStep(700, 320, y) * 0.06f : 0;
-            c.r = Clamp01(c.r + (flame + sconce + 0.25f * (halo + sconceHalo) + 0.6f * ball + glint + 0.5f * shaft) * fade);
-            c.g = Clamp01(c.g + ((flame + sconce) * 0.85f + 0.15f * (halo + sconceHalo) + 0.4f * ball + glint + 0.65f * shaft) * fade);
-            c.b = Clamp01(c.b + ((flame + sconce) * 0.5f + 0.05f * (halo + sconceHalo) + 1.0f * ball + glint + 1.0f * shaft) * fade);
+            c.r = Clamp01(c.r + (flame + sconce + 0.25f * (halo + sconceHalo) + 0.6f * ball + glint + 0.5f * shaft));
+            c.g = Clamp01(c.g + ((flame + sconce) * 0.85f + 0.15f * (halo + sconceHalo) + 0.4f * ball + glint + 0.65f * shaft));
+            c.b = Clamp01(c.b + ((flame + sconce) * 0.5f + 0.05f * (halo + sconceHalo) + 1.0f * ball + glint + 1.0f * shaft));
         }
     // The cat's eyes gleam back at the fire.
     ShadeIn(room, frame, [](cairo_t* cr) { CatEyesPath(cr, 0.8f); }, [](float x, float y) {
