@@ -141,6 +141,41 @@ void PaintBottle(Image& albedo, const RoomFrame& frame, float x, float base, flo
     });
 }
 
+void PaintTimber(Image& albedo, const RoomFrame& frame, float x0, float y0, float x1, float y1, bool vertical, int seed) {
+    ShadeIn(albedo, frame, [=](cairo_t* cr) { Rect(cr, x0, y0, x1, y1); }, [=](float x, float y) {
+        const float across = vertical ? x - x0 : y - y0, along = vertical ? y : x;
+        const float span = vertical ? x1 - x0 : y1 - y0;
+        Color c = Wood(along, across, Rgb(0x4a3222), seed);
+        // Rounded edges of a hewn beam.
+        const float t = across / span;
+        return Scale(c, 0.6f + 0.5f * std::sin(t * 3.14159f) + (vertical ? 0 : 0.2f * (1 - t)));
+    });
+}
+
+void PaintHerbs(Image& albedo, const RoomFrame& frame, float hx, Random& herbs, Color leafA, Color leafB) {
+    const float top = 64, knot = top + herbs.Range(18, 40), length = herbs.Range(34, 52);
+    Painter bunch(frame.width, H);
+    cairo_t* cr = bunch.Context();
+    ToLayout(cr, frame);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, hx, top);
+    cairo_line_to(cr, hx, knot);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_source_rgba(cr, 0.45, 0.38, 0.28, 1);
+    cairo_stroke(cr);
+    for (int k = 0; k < 26; ++k) {
+        const float spread = herbs.Range(-0.45f, 0.45f), len = length * herbs.Range(0.6f, 1.0f);
+        const float ex = hx + std::sin(spread) * len, ey = knot + std::cos(spread) * len;
+        cairo_move_to(cr, hx, knot);
+        cairo_curve_to(cr, hx + (ex - hx) * 0.3f, knot + len * 0.4f, ex, ey - len * 0.3f, ex, ey);
+        cairo_set_line_width(cr, herbs.Range(1.0f, 2.6f));
+        const Color leaf = Mix(leafA, leafB, herbs.Uniform());
+        cairo_set_source_rgba(cr, leaf.r, leaf.g, leaf.b, 1);
+        cairo_stroke(cr);
+    }
+    albedo.DrawOver(bunch.ToImage(), 0, 0);
+}
+
 const Image& LayoutRoom() {
     // Painted once: the narrow picture and the wide one's middle are the same.
     static const Image room = PaintRoomIn(kLayoutFrame);
@@ -165,15 +200,7 @@ Image PaintRoomIn(const RoomFrame& frame) {
         }
     // Timber posts in the wall and the ceiling.
     auto timber = [&](float x0, float y0, float x1, float y1, bool vertical, int seed) {
-        ShadeIn(albedo, frame, [=](cairo_t* cr) { Rect(cr, x0, y0, x1, y1); },
-              [=](float x, float y) {
-                  const float across = vertical ? x - x0 : y - y0, along = vertical ? y : x;
-                  const float span = vertical ? x1 - x0 : y1 - y0;
-                  Color c = Wood(along, across, Rgb(0x4a3222), seed);
-                  // Rounded edges of a hewn beam.
-                  const float t = across / span;
-                  return Scale(c, 0.6f + 0.5f * std::sin(t * 3.14159f) + (vertical ? 0 : 0.2f * (1 - t)));
-              });
+        PaintTimber(albedo, frame, x0, y0, x1, y1, vertical, seed);
     };
     ShadeIn(albedo, frame, [=](cairo_t* cr) { Rect(cr, frame.left, 0, right, 30); },
           [](float x, float y) { return Scale(Wood(x, y * 3, Rgb(0x2a1e16), 320), 0.7f); });
@@ -411,27 +438,7 @@ Image PaintRoomIn(const RoomFrame& frame) {
     // Bunches of herbs drying from the beam.
     Random herbs(425);
     for (float hx : {700.0f, 748.0f, 872.0f, 936.0f, 566.0f, 236.0f}) {
-        const float top = 64, knot = top + herbs.Range(18, 40), length = herbs.Range(34, 52);
-        Painter bunch(FW, H);
-        cairo_t* cr = bunch.Context();
-        ToLayout(cr, frame);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_move_to(cr, hx, top);
-        cairo_line_to(cr, hx, knot);
-        cairo_set_line_width(cr, 1.2);
-        cairo_set_source_rgba(cr, 0.45, 0.38, 0.28, 1);
-        cairo_stroke(cr);
-        for (int k = 0; k < 26; ++k) {
-            const float spread = herbs.Range(-0.45f, 0.45f), len = length * herbs.Range(0.6f, 1.0f);
-            const float ex = hx + std::sin(spread) * len, ey = knot + std::cos(spread) * len;
-            cairo_move_to(cr, hx, knot);
-            cairo_curve_to(cr, hx + (ex - hx) * 0.3f, knot + len * 0.4f, ex, ey - len * 0.3f, ex, ey);
-            cairo_set_line_width(cr, herbs.Range(1.0f, 2.6f));
-            const Color leaf = Mix(Rgb(0x5a6a32), Rgb(0x8a6a3a), herbs.Uniform());
-            cairo_set_source_rgba(cr, leaf.r, leaf.g, leaf.b, 1);
-            cairo_stroke(cr);
-        }
-        albedo.DrawOver(bunch.ToImage(), 0, 0);
+        PaintHerbs(albedo, frame, hx, herbs, Rgb(0x5a6a32), Rgb(0x8a6a3a));
     }
 
     // The light map.

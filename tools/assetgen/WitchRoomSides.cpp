@@ -29,7 +29,7 @@ constexpr float kWindow2Left = 1150, kWindow2Right = 1262, kWindow2Spring = 200,
 constexpr float kWindow2Centre = (kWindow2Left + kWindow2Right) / 2;
 // A candle in an iron sconce on the right post.
 constexpr float kSconceX = 1313, kSconceFlameY = 290;
-// The cat sitting on the second window's sill.
+// The cat lying on the second window's sill.
 constexpr float kCatX = 1150, kCatY = 238, kCatSize = 84;
 // The low hatch in the far right corner.
 constexpr float kHatchLeft = 1344, kHatchRight = 1424, kHatchSpring = 560;
@@ -72,35 +72,12 @@ float Beyond(float x) { return std::max(0.0f, std::max(-x, x - kCanvasWidth)); }
 float SideFade(float x) { return SmoothStep(0, 120, Beyond(x)); }
 
 void Post(Image& albedo, const RoomFrame& frame, float x0, float x1, int seed) {
-    ShadeIn(albedo, frame, [=](cairo_t* cr) { Rect(cr, x0, 64, x1, kFloorTop); }, [=](float x, float y) {
-        const Color c = Wood(y, x - x0, Rgb(0x4a3222), seed);
-        return Scale(c, 0.6f + 0.5f * std::sin((x - x0) / (x1 - x0) * 3.14159f));
-    });
+    PaintTimber(albedo, frame, x0, 64, x1, kFloorTop, true, seed);
 }
 
 void Herbs(Image& albedo, const RoomFrame& frame, float hx, int seed) {
     Random herbs(seed);
-    const float top = 64, knot = top + herbs.Range(18, 40), length = herbs.Range(34, 52);
-    Painter bunch(frame.width, H);
-    cairo_t* cr = bunch.Context();
-    ToLayout(cr, frame);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, hx, top);
-    cairo_line_to(cr, hx, knot);
-    cairo_set_line_width(cr, 1.2);
-    cairo_set_source_rgba(cr, 0.45, 0.38, 0.28, 1);
-    cairo_stroke(cr);
-    for (int k = 0; k < 26; ++k) {
-        const float spread = herbs.Range(-0.45f, 0.45f), len = length * herbs.Range(0.6f, 1.0f);
-        const float ex = hx + std::sin(spread) * len, ey = knot + std::cos(spread) * len;
-        cairo_move_to(cr, hx, knot);
-        cairo_curve_to(cr, hx + (ex - hx) * 0.3f, knot + len * 0.4f, ex, ey - len * 0.3f, ex, ey);
-        cairo_set_line_width(cr, herbs.Range(1.0f, 2.6f));
-        const Color leaf = Mix(Rgb(0x6a5a32), Rgb(0x7a4a3a), herbs.Uniform());
-        cairo_set_source_rgba(cr, leaf.r, leaf.g, leaf.b, 1);
-        cairo_stroke(cr);
-    }
-    albedo.DrawOver(bunch.ToImage(), 0, 0);
+    PaintHerbs(albedo, frame, hx, herbs, Rgb(0x6a5a32), Rgb(0x7a4a3a));
 }
 
 void Books(Image& albedo, const RoomFrame& frame, Random& random, float& x, float base, float end) {

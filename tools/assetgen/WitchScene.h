@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Assets.h"
+#include "Noise.h"
 #include "PaintKit.h"
 
 namespace witch {
@@ -100,6 +101,10 @@ Color Masonry(float x, float y, float blockW, float blockH, Color base, int seed
 Color Plaster(float x, float y);
 Color Wood(float along, float across, Color base, int seed);
 void Rect(cairo_t* cr, double x0, double y0, double x1, double y1);
+// A hewn beam or post.
+void PaintTimber(Image& albedo, const RoomFrame& frame, float x0, float y0, float x1, float y1, bool vertical, int seed);
+// A bunch of herbs hung from the ceiling beam at hx to dry.
+void PaintHerbs(Image& albedo, const RoomFrame& frame, float hx, Random& herbs, Color leafA, Color leafB);
 // A glass bottle standing on base: round-bellied or square.
 void PaintBottle(Image& albedo, const RoomFrame& frame, float x, float base, float w, float h, Color c, bool round);
 
