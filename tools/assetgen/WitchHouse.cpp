@@ -17,5 +17,8 @@ void AddWitchHouseAssets(AssetSet& set) {
     set.pictures.push_back({"Scene02/fireplace.dds", PictureFormat::DdsDxt5, PaintFireplace});
     set.pictures.push_back({"Scene02/steam.dds", PictureFormat::DdsDxt5, PaintSteam});
     set.pictures.push_back({"Scene02/fire.dds", PictureFormat::DdsDxt5, PaintFlame});
+    // The same room seen by wide screens, the layout's picture in its middle.
+    set.pictures.push_back({"Scene02/bg_wide.jpg", PictureFormat::Jpeg, PaintRoomWide});
+    set.pictures.push_back({"Scene02/clouds_bg_wide.dds", PictureFormat::DdsDxt5, PaintCloudMaskWide});
     set.meshes.push_back({"Scene02/boiler.x", CauldronMesh});
 }

@@ -8,6 +8,42 @@
 
 namespace witch {
 
+void ShadeIn(Image& target, const RoomFrame& frame, const Drawing& path, const Shader& shader) {
+    if (frame.left == 0) {
+        Shade(target, path, shader);
+        return;
+    }
+    const float shift = static_cast<float>(frame.left);
+    Shade(target, [&](cairo_t* cr) {
+        cairo_save(cr);
+        ToLayout(cr, frame);
+        path(cr);
+        cairo_restore(cr);
+    }, [&](float x, float y) { return shader(x + shift, y); });
+}
+
+Image PathCoverageIn(const RoomFrame& frame, const Drawing& path) {
+    return PathCoverage(frame.width, kCanvasHeight, [&](cairo_t* cr) {
+        cairo_save(cr);
+        ToLayout(cr, frame);
+        path(cr);
+        cairo_restore(cr);
+    });
+}
+
+void ToLayout(cairo_t* cr, const RoomFrame& frame) {
+    if (frame.left != 0) cairo_translate(cr, -frame.left, 0);
+}
+
+Image Framed(const Image& layout, const RoomFrame& frame) {
+    if (frame.left == 0 && frame.width == layout.Width()) return layout;
+    Image framed(frame.width, layout.Height());
+    for (int y = 0; y < layout.Height(); ++y)
+        for (int x = 0; x < layout.Width(); ++x)
+            if (frame.Contains(x)) framed.At(x - frame.left, y) = layout.At(x, y);
+    return framed;
+}
+
 void PumpkinBodyPath(cairo_t* cr) {
     // Five overlapping lobes make the ribbed outline.
     const double lobes[5][4] = {{0.50, 0.59, 0.26, 0.38},
@@ -124,15 +160,22 @@ void ArchPath(cairo_t* cr, double inset) {
 }
 }  // namespace
 
-Image WindowGlassMask() {
+Image WindowGlassMask(const RoomFrame& frame) {
     // The inner arch minus a cross of stone mullions.
     const double cx = (kWindowLeft + kWindowRight) / 2;
-    Image glass = PathCoverage(kCanvasWidth, kCanvasHeight, [](cairo_t* cr) { ArchPath(cr, 9); });
-    const Image stone = PathCoverage(kCanvasWidth, kCanvasHeight, [cx](cairo_t* cr) {
+    Image glass = PathCoverageIn(frame, [](cairo_t* cr) { ArchPath(cr, 9); });
+    const Image stone = PathCoverageIn(frame, [cx](cairo_t* cr) {
         cairo_rectangle(cr, cx - 4, 0, 8, 400);
         cairo_rectangle(cr, 0, 226, 300, 7);
     });
     for (std::size_t i = 0; i < glass.Pixels().size(); ++i) glass.Pixels()[i].a *= 1 - stone.Pixels()[i].a;
+    if (frame.Wide()) {
+        const Image side = SideWindowGlass(frame);
+        for (std::size_t i = 0; i < glass.Pixels().size(); ++i) {
+            Color& g = glass.Pixels()[i];
+            if (side.Pixels()[i].a > g.a) g = side.Pixels()[i];
+        }
+    }
     return glass;
 }
 

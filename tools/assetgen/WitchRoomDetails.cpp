@@ -15,14 +15,16 @@ constexpr float kInnerTop = 318;  // top of the fireplace's back wall
 
 }  // namespace
 
-void AddRoomDetails(Image& room) {
+void AddRoomDetails(Image& room, const RoomFrame& frame) {
+    const int FW = frame.width;
     // The cauldron, exactly where the invisible mesh stands, then its bail
     // and the pot hook's chain up into the fireplace.
     const CauldronView& cauldron = RenderCauldron();
-    room.DrawOver(cauldron.colour, 0, 0);
-    Painter iron(W, H);
+    room.DrawOver(cauldron.colour, -frame.left, 0);
+    Painter iron(FW, H);
     {
         cairo_t* cr = iron.Context();
+        ToLayout(cr, frame);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_move_to(cr, 366, 462);
         cairo_curve_to(cr, 372, 396, 452, 396, 457, 462);
@@ -124,8 +126,9 @@ void AddRoomDetails(Image& room) {
 
     // Cobwebs in the upper corners, catching a little light.
     {
-        Painter webs(W, H);
+        Painter webs(FW, H);
         cairo_t* cr = webs.Context();
+        ToLayout(cr, frame);
         webs.AppendIcon("cobweb", 30, 60, 130, 130);
         webs.AppendIcon("cobweb", 868, 60, 130, 130, true);
         cairo_set_source_rgba(cr, 0.55, 0.52, 0.6, 0.13);
@@ -135,8 +138,9 @@ void AddRoomDetails(Image& room) {
 
     // A spider let down on its thread over the right table.
     {
-        Painter spider(W, H);
+        Painter spider(FW, H);
         cairo_t* cr = spider.Context();
+        ToLayout(cr, frame);
         cairo_move_to(cr, 912, 64);
         cairo_line_to(cr, 912, 372);
         cairo_set_line_width(cr, 0.8);
@@ -149,9 +153,9 @@ void AddRoomDetails(Image& room) {
     }
 
     // Pumpkins, lit from inside.
-    PaintPumpkin(room, 158, 554, 63, 63, 0, 0.55f);
-    PaintPumpkin(room, 835, 499, 49, 47, 2, 0.55f);
-    PaintPumpkin(room, 758, 300, 49, 47, 2, 0.55f);
+    PaintPumpkin(room, 158 - frame.left, 554, 63, 63, 0, 0.55f);
+    PaintPumpkin(room, 835 - frame.left, 499, 49, 47, 2, 0.55f);
+    PaintPumpkin(room, 758 - frame.left, 300, 49, 47, 2, 0.55f);
 
     // Candle flame and its halo.
     for (int y = 440; y < 520; ++y)
@@ -159,16 +163,19 @@ void AddRoomDetails(Image& room) {
             const float dx = (x - 954.0f) / 3.2f, dy = (y - 478.0f) / 8.0f;
             const float flame = std::exp(-(dx * dx + dy * dy));
             const float halo = std::exp(-((x - 954.0f) * (x - 954.0f) + (y - 478.0f) * (y - 478.0f)) / 500);
-            Color& c = room.At(x, y);
+            Color& c = room.At(x - frame.left, y);
             c.r = Clamp01(c.r + flame + 0.25f * halo);
             c.g = Clamp01(c.g + flame * 0.85f + 0.15f * halo);
             c.b = Clamp01(c.b + flame * 0.5f + 0.05f * halo);
         }
 
+    if (frame.Wide()) AddSideDetails(room, frame);
+
     // Glow of the fire pit and the brew; the hazy moon shaft.
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            Color& c = room.At(x, y);
+        for (int px = 0; px < FW; ++px) {
+            const int x = px + frame.left;
+            Color& c = room.At(px, y);
             const float fx = (x - 412.0f) / 120, fy = (y - 545.0f) / 50;
             const float fire = std::exp(-(fx * fx + fy * fy)) * 0.45f;
             const float bx = (x - 411.0f) / 45, by = (y - 455.0f) / 22;
@@ -181,20 +188,27 @@ void AddRoomDetails(Image& room) {
         }
     // Brew surface glow.
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+        for (int x = std::max(0, frame.left); x < std::min(W, frame.left + FW); ++x) {
             const float b = cauldron.brew.At(x, y).a;
             if (b <= 0) continue;
-            Color& c = room.At(x, y);
+            Color& c = room.At(x - frame.left, y);
             c.r = Clamp01(c.r + 0.03f * b);
             c.g = Clamp01(c.g + 0.08f * b);
             c.b = Clamp01(c.b + 0.02f * b);
         }
     // Vignette into the dark corners.
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const float dx = (x - 470.0f) / 620, dy = (y - 430.0f) / 470;
-            const float k = 1 - 0.65f * SmoothStep(0.35f, 1.3f, dx * dx + dy * dy);
-            Color& c = room.At(x, y);
+        for (int px = 0; px < FW; ++px) {
+            const int x = px + frame.left;
+            // Past the layout's edges the darkening keeps its value at the
+            // edge and deepens only slowly, so the wide view's sides stay
+            // a room seen by the fire rather than a black band.
+            const int edge = std::min(std::max(x, 0), W - 1);
+            const float dx = (edge - 470.0f) / 620, dy = (y - 430.0f) / 470;
+            const float beyond = static_cast<float>(std::abs(x - edge));
+            const float k = (1 - 0.65f * SmoothStep(0.35f, 1.3f, dx * dx + dy * dy)) *
+                            (1 - kSideDarkening * SmoothStep(0, kWideMargin, beyond));
+            Color& c = room.At(px, y);
             c.r *= k;
             c.g *= k;
             c.b *= k;
@@ -224,13 +238,26 @@ Image PaintRoomLight() {
     return image;
 }
 
-Image PaintCloudMask() {
-    // The cloud band covers (0, 0) - (1024, 512); clouds show only in the
-    // window's glass.
-    const Image glass = WindowGlassMask();
-    Image mask(1024, 512);
+namespace {
+Image CloudMaskIn(const RoomFrame& frame) {
+    // The cloud band covers the frame's width and the layout's y 0 - 512;
+    // clouds show only in the windows' glass.
+    const Image glass = WindowGlassMask(frame);
+    Image mask(frame.width, 512);
     for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 1024; ++x) mask.At(x, y) = {1, 1, 1, glass.At(x, y).a};
+        for (int x = 0; x < frame.width; ++x) mask.At(x, y) = {1, 1, 1, glass.At(x, y).a};
+    return mask;
+}
+}  // namespace
+
+Image PaintCloudMask() { return CloudMaskIn(kLayoutFrame); }
+
+Image PaintCloudMaskWide() {
+    Image mask = CloudMaskIn(kWideFrame);
+    // The layout's own mask in the middle, exactly as the narrow view has it.
+    const Image centre = PaintCloudMask();
+    for (int y = 0; y < centre.Height(); ++y)
+        for (int x = 0; x < centre.Width(); ++x) mask.At(x + kWideMargin, y) = centre.At(x, y);
     return mask;
 }
 

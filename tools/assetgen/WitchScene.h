@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Assets.h"
+#include "Noise.h"
 #include "PaintKit.h"
 
 namespace witch {
@@ -70,12 +71,69 @@ void PaintPumpkin(Image& target, float left, float top, float width, float heigh
 // Fire colours from black through embers to white heat, t in 0..1.
 Color FireRamp(float t);
 
+// How much of the room a picture shows: the layout's 1024 columns, or the
+// wide view whose column 0 is layout x -kWideMargin. Everything is placed in
+// layout coordinates, so the wide view paints the same room around the
+// layout, and noise and light continue across its edges.
+struct RoomFrame {
+    int left = 0;  // layout x of the picture's column 0
+    int width = kCanvasWidth;
+    bool Wide() const { return width > kCanvasWidth; }
+    bool Contains(int x) const { return x >= left && x < left + width; }
+};
+constexpr RoomFrame kLayoutFrame{0, kCanvasWidth};
+constexpr RoomFrame kWideFrame{-kWideMargin, kWideCanvasWidth};
+
+// Shade with the path and the shader in layout coordinates.
+void ShadeIn(Image& target, const RoomFrame& frame, const Drawing& path, const Shader& shader);
+Image PathCoverageIn(const RoomFrame& frame, const Drawing& path);
+// Moves a context on a frame-sized surface to layout coordinates.
+void ToLayout(cairo_t* cr, const RoomFrame& frame);
+// A layout-sized picture placed where the frame sees it, transparent around.
+Image Framed(const Image& layout, const RoomFrame& frame);
+
+// The room's surfaces (albedo), shared by its middle and its sides.
+float Hash(int a, int b, int seed);
+float Fract(float v);
+Color Scale(Color c, float k);
+// Rough stone blocks in courses; returns the colour with mortar and bevels.
+Color Masonry(float x, float y, float blockW, float blockH, Color base, int seed);
+Color Plaster(float x, float y);
+Color Wood(float along, float across, Color base, int seed);
+void Rect(cairo_t* cr, double x0, double y0, double x1, double y1);
+// A hewn beam or post.
+void PaintTimber(Image& albedo, const RoomFrame& frame, float x0, float y0, float x1, float y1, bool vertical, int seed);
+// A bunch of herbs hung from the ceiling beam at hx to dry.
+void PaintHerbs(Image& albedo, const RoomFrame& frame, float hx, Random& herbs, Color leafA, Color leafB);
+// A glass bottle standing on base: round-bellied or square.
+void PaintBottle(Image& albedo, const RoomFrame& frame, float x, float base, float w, float h, Color c, bool round);
+
+// The wide view's sides of the room, in layout coordinates.
+constexpr float kLeftTableEnd = -170;   // the foreground table's far end
+constexpr float kRightTableEnd = 1112;  // the right table's far end
+// How much darker than the layout's edge the firelight leaves the far sides.
+constexpr float kSideDarkening = 0.15f;
+// The second window's glass, in a frame-sized mask.
+Image SideWindowGlass(const RoomFrame& frame);
+// Walls, furniture and things on the sides, as albedo; what blocks the fire
+// goes into the occluder.
+void PaintSideRoom(Image& albedo, Image& occluder, const RoomFrame& frame);
+// The sides' own lights (the second window's moon, a candle, pumpkins) and
+// their dark pockets; each falls off well before the layout's edges.
+void AddSideLight(Image& light, const RoomFrame& frame);
+// Flames, pumpkins and glints on the sides, over the lit room.
+void AddSideDetails(Image& room, const RoomFrame& frame);
+
 // The pictures.
 Image PaintRoom();
+const Image& LayoutRoom();
+Image PaintRoomWide();
+Image PaintRoomIn(const RoomFrame& frame);
 // Paints what sits in front of the lit walls: cauldron, iron, pumpkins, glows.
-void AddRoomDetails(Image& room);
+void AddRoomDetails(Image& room, const RoomFrame& frame);
 Image PaintRoomLight();
 Image PaintCloudMask();
+Image PaintCloudMaskWide();
 Image PaintWitchHead();
 Image PaintEye();
 Image PaintCage();
@@ -87,8 +145,9 @@ Image PaintSteam();
 Image PaintFlame();
 
 // The window of the room on the canvas: the glass (where the clouds show) is
-// the arch minus its stone mullions; the frame is the stone around it.
-Image WindowGlassMask();
+// the arch minus its stone mullions; the frame is the stone around it. The
+// wide view's glass adds the second window's panes.
+Image WindowGlassMask(const RoomFrame& frame);
 void WindowFramePath(cairo_t* cr);
 
 }  // namespace witch
