@@ -73,6 +73,11 @@ public:
     std::int32_t width = 800;
     std::int32_t height = 600;
     std::int32_t colorDepth = 32;
+    // The picture takes the window's shape: the mode's height, and the width
+    // that gives the window's aspect, up to widestWidth (0: the mode's own
+    // width, shown with bars where the shapes differ).
+    bool fillWindow = false;
+    std::int32_t (*widestWidth)(std::int32_t height) = nullptr;
     std::int32_t stencilDepth = 0;
     std::int32_t windowLeft = 0;
     std::int32_t windowTop = 0;
@@ -97,3 +102,8 @@ const char* DisplayErrorText(HRESULT code);
 // The z-buffer selection callback: context is the z-buffer description's
 // pixel format, whose stencil bit depth holds the requested stencil depth.
 bool SelectZBufferFormat(const PixelFormat& format, void* context);
+// The width, for a picture of this height, whose shape is the window's,
+// rounded to the nearest pixel and at most widest (0: no limit); 0 for a
+// window or height without a size.
+std::int32_t FittedWidth(std::int32_t height, std::int32_t windowWidth, std::int32_t windowHeight,
+                         std::int32_t widest);

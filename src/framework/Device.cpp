@@ -1,5 +1,6 @@
 #include "framework/Application6.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,14 @@ std::string ModeText(std::int32_t width, std::int32_t height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 }  // namespace
+
+std::int32_t FittedWidth(std::int32_t height, std::int32_t windowWidth, std::int32_t windowHeight,
+                         std::int32_t widest) {
+    if (windowWidth <= 0 || windowHeight <= 0 || height <= 0) return 0;
+    const std::int64_t fitted =
+        (static_cast<std::int64_t>(height) * windowWidth * 2 + windowHeight) / (static_cast<std::int64_t>(windowHeight) * 2);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(fitted, 1, widest > 0 ? widest : fitted));
+}
 
 bool SelectZBufferFormat(const PixelFormat& format, void* context) {
     auto* chosen = static_cast<PixelFormat*>(context);
@@ -47,6 +56,19 @@ HRESULT CApplication6::CreateDeviceChain() {
         cooperation = DDSCL_NORMAL;
     }
     window = platform.windows.CreateWindow(create);
+    // The window is the screen (or the host's window) by now: a mode of
+    // another shape draws the same height, as wide as the window wants.
+    Rect shape;
+    if (fillWindow && window != 0 && platform.windows.GetWindowRect(window, &shape)) {
+        const std::int32_t fitted = FittedWidth(height, shape.right - shape.left, shape.bottom - shape.top,
+                                                widestWidth != nullptr ? widestWidth(height) : 0);
+        if (fitted > 0 && fitted != width) {
+            Log(("Picture " + ModeText(fitted, height) + " for a window of " +
+                 ModeText(shape.right - shape.left, shape.bottom - shape.top))
+                    .c_str());
+            width = fitted;
+        }
+    }
 
     HRESULT hr = directDraw->SetCooperativeLevel(window, cooperation);
     if (FAILED(hr)) {

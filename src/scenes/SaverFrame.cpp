@@ -41,7 +41,7 @@ HRESULT CSaverApp::BeginSceneFrame(const char* backgroundKey) {
     Surface* background = textures.GetSurface(backgroundKey);
     if (background != nullptr) {
         const Rect whole{0, 0, width, height};
-        const Rect source{0, 0, textures.GetWidth(backgroundKey), textures.GetHeight(backgroundKey)};
+        const Rect source = Canvas().Shown(textures.GetWidth(backgroundKey), textures.GetHeight(backgroundKey));
         const HRESULT hr = backBuffer->Blt(&whole, background, &source, DDBLT_WAIT);
         if (FAILED(hr)) return LogFailure("ERROR: can't blit background", hr);
     }

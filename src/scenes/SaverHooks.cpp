@@ -44,6 +44,8 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     optRain = settings.optRain;
     optBats = settings.optBats;
     optFps = settings.optFps;
+    fillWindow = settings.optFill != 0;
+    widestWidth = &CanvasMap::WidestPicture;
 
     Schedule(ThunderCycle, 0);
     Schedule(AnimalCall, 0);
@@ -111,17 +113,23 @@ HRESULT CSaverApp::InitDeviceObjects() {
 
     Log("");
     Log("-- Loading Textures----------------");
-    const auto load = [this, primaryType](const std::vector<TextureEntry>& entries) {
-        for (const TextureEntry& entry : entries)
-            LoadTexture(entry.key, entry.path, entry.primaryType ? primaryType : 200, entry.flags);
+    const CanvasMap canvas = Canvas();
+    // A window of another program's may be reshaped later; its picture
+    // follows, so it keeps the sides at hand.
+    const bool wide = canvas.Margin() > 0 || hostWindow != 0;
+    const auto load = [this, primaryType, wide](const std::vector<TextureEntry>& entries) {
+        for (const TextureEntry& entry : entries) {
+            const char* path = wide && entry.widePath != nullptr ? entry.widePath : entry.path;
+            LoadTexture(entry.key, path, entry.primaryType ? primaryType : 200, entry.flags);
+        }
     };
     if (scene) {
         load(scene->Textures());
-        const CanvasMap canvas = Canvas();
         SceneLoading loading{*this, *device, textures, canvas};
         scene->TexturesLoaded(loading);
     }
     load(CommonTextures());
+    if (rain) rain->Widen(canvas.Across());
     // Everything is decoded and nothing reads the archive again (surfaces
     // are restored from their own pixels): its copy of the file can go.
     CResourceArchive::Instance().Close();

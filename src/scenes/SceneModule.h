@@ -31,6 +31,10 @@ struct TextureEntry {
     const char* path;
     bool primaryType;    // request the primary surface's type instead of 200 (largest with alpha)
     std::int32_t flags;  // 2: a plain surface that is blitted
+    // The same picture painted for the widest shape (CanvasMap::kWideWidth
+    // across, the layout in its middle), loaded instead where the picture
+    // may be wider than 4:3; null where the picture has no sides.
+    const char* widePath = nullptr;
 };
 
 struct SoundEntry {

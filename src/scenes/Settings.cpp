@@ -103,13 +103,14 @@ bool ApplyDocument(TiXmlDocument& document, const SettingsOverrides& overrides, 
     ReadInt(Child(scene, "bats"), "value", settings.optBats);
     std::int32_t fps = 0;
     if (QuerySettingsInt(Child(scene, "fps"), "value", &fps) && fps >= 0) settings.optFps = std::min(fps, kMaxFps);
+    ReadInt(Child(scene, "fill"), "value", settings.optFill);
     return changed;
 }
 
 bool SameValues(const SaverSettings& a, const SaverSettings& b) {
     return a.width == b.width && a.height == b.height && a.colorDepth == b.colorDepth && a.sceneIndex == b.sceneIndex &&
            a.optClouds == b.optClouds && a.optSound == b.optSound && a.optRain == b.optRain && a.optBats == b.optBats &&
-           a.optFps == b.optFps;
+           a.optFps == b.optFps && a.optFill == b.optFill;
 }
 
 std::string Printed(const TiXmlDocument& document) {
@@ -193,6 +194,7 @@ SettingsText ReadSettingsText(const std::string& text, const SettingsOverrides& 
     Override(overrides.rain, settings.optRain);
     Override(overrides.bats, settings.optBats);
     Override(overrides.fps, settings.optFps);
+    Override(overrides.fill, settings.optFill);
     Override(overrides.width, settings.width);
     Override(overrides.height, settings.height);
     Override(overrides.colorDepth, settings.colorDepth);

@@ -30,6 +30,10 @@ struct SaverSettings {
     // Frames a second at most; 0 leaves it to the display (its refresh, or
     // as fast as it goes where it has none).
     std::int32_t optFps = 60;
+    // 1: the picture takes the screen's (or the window's) shape, the layout
+    // in the middle and more of the scene at the sides; 0: the mode's own
+    // shape, with bars where the shapes differ.
+    std::int32_t optFill = 1;
 };
 
 // What is read as a settings file at all. The file holds a dozen short

@@ -127,6 +127,8 @@ bool ApplyFlag(const std::string& name, LaunchOptions& options) {
     else if (name == "--no-clouds") o.clouds = 0;
     else if (name == "--rain") o.rain = 1;
     else if (name == "--no-rain") o.rain = 0;
+    else if (name == "--fill") o.fill = 1;
+    else if (name == "--no-fill") o.fill = 0;
     else if (name == "--sound") o.sound = 1;
     else if (name == "--no-sound") o.sound = 0;
     else return false;
@@ -203,6 +205,8 @@ std::string UsageText() {
            "  --bats N            N bats, 0 to 100, for this run\n"
            "  --fps N             at most N frames a second, 0 to 1000 (0: no cap), for this run\n"
            "  --mode WxH[xD]      display mode: width and height 1 to 16384, depth 16 or 32, for this run\n"
+           "  --fill              the screen's shape, more of the scene at the sides, for this run (the default)\n"
+           "  --no-fill           the mode's own shape, bars where the screen's differs, for this run\n"
            "  --list-scenes       show the scenes: --scene's name, archive folder, name\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

@@ -16,6 +16,7 @@ struct SettingsOverrides {
     std::optional<std::int32_t> sound;            // 0 or 1
     std::optional<std::int32_t> bats;             // 0 to 100
     std::optional<std::int32_t> fps;              // 0 (no cap) to 1000
+    std::optional<std::int32_t> fill;             // 1 the screen's shape, 0 the mode's
     std::optional<std::int32_t> width;            // --mode: width and height together,
     std::optional<std::int32_t> height;
     std::optional<std::int32_t> colorDepth;       // and the depth (16 or 32) only when it was given

@@ -402,6 +402,12 @@ TEST(GlDisplay, LetterboxKeepsTheAspect) {
         {"4:3 on 16:9", 800, 600, 1920, 1080, {240, 0, 1680, 1080}},
         {"same shape", 800, 600, 1024, 768, {0, 0, 1024, 768}},
         {"16:9 on 4:3", 1280, 720, 1024, 768, {0, 96, 1024, 672}},
+        // Made for the window, its width rounded: no bar for the rounding.
+        {"1365 x 768 on 16:9", 1365, 768, 1920, 1080, {0, 0, 1920, 1080}},
+        {"1067 x 600 on 1366 x 768", 1067, 600, 1366, 768, {0, 0, 1366, 768}},
+        {"768 x 1365 on 9:16", 768, 1365, 1080, 1920, {0, 0, 1080, 1920}},
+        // A pixel narrower than that rounding is a picture of another shape.
+        {"1364 x 768 on 16:9", 1364, 768, 1920, 1080, {1, 0, 1919, 1080}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,11 +19,12 @@ std::string Describe(const LaunchOptions& o) {
     if (o.windowId) s << " window=" << *o.windowId;
     if (o.help) s << " help";
     if (o.version) s << " version";
+    if (o.listScenes) s << " list-scenes";
     const SettingsOverrides& v = o.overrides;
     const std::pair<const char*, const std::optional<std::int32_t>*> values[] = {
         {"scene", &v.sceneFileNumber}, {"clouds", &v.clouds}, {"rain", &v.rain},        {"sound", &v.sound},
         {"bats", &v.bats},             {"width", &v.width},   {"height", &v.height}, {"depth", &v.colorDepth},
-        {"fps", &v.fps},
+        {"fps", &v.fps},               {"fill", &v.fill},
     };
     for (const auto& [name, value] : values) {
         if (*value) s << " " << name << "=" << **value;
@@ -72,9 +73,12 @@ TEST(LaunchOptions, EveryOptionItsFormsAndItsRefusals) {
         {{"--no-rain"}, "long rain=0"},
         {{"--sound"}, "long sound=1"},
         {{"--sound", "--no-sound"}, "long sound=0"},
+        {{"--no-fill"}, "long fill=0"},
+        {{"--no-fill", "--fill"}, "long fill=1"},
         {{"--root=1"}, "long error: --root takes no value, not '1'"},
         {{"--no-sound="}, "long error: --no-sound takes no value, not ''"},
         {{"--help=yes"}, "long error: --help takes no value, not 'yes'"},
+        {{"--list-scenes"}, "long list-scenes"},
         // Bats.
         {{"--bats", "0"}, "long bats=0"},
         {{"--bats=100"}, "long bats=100"},
@@ -198,7 +202,8 @@ TEST(LaunchOptions, UsageListsEverySwitchAndOptionTheParserKnows) {
     const std::set<std::string> expected = {"/s",        "/p",          "/c",      "/a",         "/t",
                                             "/m",        "--root",      "--window-id", "--scene", "--clouds",
                                             "--no-clouds", "--rain",    "--no-rain", "--sound",   "--no-sound",
-                                            "--bats",    "--fps",       "--mode",  "--help",     "--version", "--list-scenes"};
+                                            "--bats",    "--fps",       "--mode",  "--help",     "--version", "--list-scenes",
+                                            "--fill",    "--no-fill"};
     EXPECT_EQ(UsageNames(), expected);
     // And every option the usage names is one the parser takes.
     for (const std::string& name : expected) {

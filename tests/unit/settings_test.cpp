@@ -166,6 +166,10 @@ TEST(Settings, VideoModeAndOptions) {
         {"a negative cap keeps 60", "", "<fps value=\"-30\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 60}},
         {"a cap that is no number keeps 60", "", "<fps value=\"fast\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 60}},
         {"a cap with trailing letters", "", "<fps value=\"24 fps\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 24}},
+        // Filling the screen's shape is the default; 0 keeps the mode's.
+        {"the mode's own shape", "", "<fill value=\"0\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 60, 0}},
+        {"filling, said so", "", "<fill value=\"1\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 60, 1}},
+        {"a fill that is no number fills", "", "<fill value=\"bars\"/>", {800, 600, 32, Scene::WitchHouse, 0, 0, 0, 0, 60, 1}},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +187,7 @@ TEST(Settings, VideoModeAndOptions) {
         EXPECT_EQ(s.optRain, e.optRain);
         EXPECT_EQ(s.optBats, e.optBats);
         EXPECT_EQ(s.optFps, e.optFps);
+        EXPECT_EQ(s.optFill, e.optFill);
     }
 }
 

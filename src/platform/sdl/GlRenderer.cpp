@@ -26,9 +26,14 @@ Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
     // Compare w/h ratios in integers: dst is wider when dstW * srcH > srcW * dstH.
     const long long wide = static_cast<long long>(dstWidth) * srcHeight;
     const long long tall = static_cast<long long>(srcWidth) * dstHeight;
+    // A back buffer made for the window's shape, its width (or height)
+    // rounded to whole pixels, fills the window: the rounding is no bar.
+    const auto rounded = [](long long a, long long b, long long c) { return (a * b * 2 + c) / (c * 2); };
     int w = dstWidth, h = dstHeight;
-    if (wide > tall) w = static_cast<int>((static_cast<long long>(srcWidth) * dstHeight + srcHeight / 2) / srcHeight);
-    else if (wide < tall) h = static_cast<int>((static_cast<long long>(srcHeight) * dstWidth + srcWidth / 2) / srcWidth);
+    if (wide > tall && rounded(srcHeight, dstWidth, dstHeight) != srcWidth)
+        w = static_cast<int>((static_cast<long long>(srcWidth) * dstHeight + srcHeight / 2) / srcHeight);
+    else if (wide < tall && rounded(srcWidth, dstHeight, dstWidth) != srcHeight)
+        h = static_cast<int>((static_cast<long long>(srcHeight) * dstWidth + srcWidth / 2) / srcWidth);
     const int x = (dstWidth - w) / 2;
     const int y = (dstHeight - h) / 2;
     return Rect{x, y, x + w, y + h};

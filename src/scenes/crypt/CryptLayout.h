@@ -22,7 +22,10 @@ constexpr float kWalkerTop = 300, kWalkerBottom = 456, kWalkerWidth = 75;
 // The phantoms: centred on this height, half 89 x 179 (the second grows to
 // half 358 square).
 constexpr float kPhantomY = 512, kPhantomHalfWidth = 89, kPhantomHalfHeight = 179, kPhantomGrowth = 358;
-// Where the walker starts and the phantom stands: x from, x to.
-constexpr int kGroundFrom = 200, kGroundTo = 800;
+// Where the walker starts and the phantom stands at 4:3, and how far the wide
+// picture has ground (between the ruin and the vault) and air for them.
+constexpr LayoutSpan kGround{200, 800};
+constexpr LayoutSpan kGroundWidest{-400, 1090};
+constexpr LayoutSpan kAirWidest{-321, 1345};  // the phantom's centre, all of it on the picture
 
 }  // namespace cryptlayout

@@ -10,7 +10,7 @@ using namespace cryptlayout;
 
 namespace {
 const WalkerLook kWalker{"02_monster02_1", "02_monster02_2", kWalkerTop, kWalkerBottom,
-                         kWalkerWidth,     kGroundFrom,      kGroundTo};
+                         kWalkerWidth,     kGround,          kGroundWidest};
 
 std::uint32_t Black(double alpha) { return static_cast<std::uint32_t>(alpha) << 24; }
 
@@ -36,9 +36,9 @@ std::unique_ptr<CSparkSwarm> CryptScene::MakeSparks(const CanvasMap& canvas) {
 const std::vector<TextureEntry>& CryptScene::Textures() const {
     // The clouds, the walker and the fireflies are the graveyard's pictures.
     static const std::vector<TextureEntry> textures = {
-        {"02_bg", "Scene03/bg.jpg", true, 2},
+        {"02_bg", "Scene03/bg.jpg", true, 2, "Scene03/bg_wide.jpg"},
         {"02_clouds", "Scene01/clouds.dds", false, 0},
-        {"02_clouds_bg", "Scene03/clouds_bg.dds", false, 0},
+        {"02_clouds_bg", "Scene03/clouds_bg.dds", false, 0, "Scene03/clouds_bg_wide.dds"},
         {"02_grave01", "Scene03/grave01.dds", false, 0},
         {"02_grave02", "Scene03/grave02.dds", false, 0},
         {"02_grave03", "Scene03/grave03.dds", false, 0},
@@ -160,7 +160,7 @@ void CryptScene::DrawPumpkin(SceneContext& c) const {
 }
 
 void CryptScene::ChoosePhantom(const SceneContext& c) {
-    const CanvasMap::Span ground = c.canvas.Roam(kGroundFrom, kGroundTo);
+    const CanvasMap::Span ground = c.canvas.Roam(kGround, kAirWidest);
     apparitionX = c.canvas.X(Rand() % ground.count + ground.from);
     apparitionMirror = RandomSign();
     apparitionChoice = Rand() % 2;

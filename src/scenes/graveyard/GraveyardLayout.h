@@ -16,9 +16,14 @@ constexpr float kSparksTop = 380, kSparksBottom = 500;
 constexpr float kWalkerTop = 356, kWalkerBottom = 456, kWalkerWidth = 50;
 // The monster the lightning shows, 256 wide.
 constexpr float kApparitionTop = 256, kApparitionBottom = 768, kApparitionWidth = 256;
-// Where the walker starts and the apparition stands: x from, x to.
-constexpr int kGroundFrom = 200, kGroundTo = 800;
-// The grass the bulbs swell in: x from, x to, then y from and the rows.
-constexpr int kGrassFrom = 0, kGrassTo = 500, kGrassTop = 670, kGrassRows = 98;
+// Where the walker starts and the apparition stands at 4:3, and how far the
+// wide picture's crest and slope take them.
+constexpr LayoutSpan kGround{200, 800};
+constexpr LayoutSpan kGroundWidest{-410, 1434};
+constexpr LayoutSpan kApparitionWidest{-410, 1178};  // all 256 across on the picture
+// The grass the bulbs swell in: across, then y from and the rows.
+constexpr LayoutSpan kGrass{0, 500};
+constexpr LayoutSpan kGrassWidest{-410, 1434};
+constexpr int kGrassTop = 670, kGrassRows = 98;
 
 }  // namespace graveyardlayout

@@ -10,7 +10,7 @@ using namespace graveyardlayout;
 
 namespace {
 const WalkerLook kWalker{"01_monster02_1", "01_monster02_2", kWalkerTop, kWalkerBottom,
-                         kWalkerWidth,     kGroundFrom,      kGroundTo};
+                         kWalkerWidth,     kGround,          kGroundWidest};
 }  // namespace
 
 std::unique_ptr<CSparkSwarm> GraveyardScene::MakeSparks(const CanvasMap& canvas) {
@@ -19,10 +19,10 @@ std::unique_ptr<CSparkSwarm> GraveyardScene::MakeSparks(const CanvasMap& canvas)
 
 const std::vector<TextureEntry>& GraveyardScene::Textures() const {
     static const std::vector<TextureEntry> textures = {
-        {"01_bg", "Scene01/bg.jpg", true, 2},
+        {"01_bg", "Scene01/bg.jpg", true, 2, "Scene01/bg_wide.jpg"},
         {"01_bg_new", "Scene01/bg_new.dds", false, 0},
         {"01_clouds", "Scene01/clouds.dds", false, 0},
-        {"01_clouds_bg", "Scene01/clouds_bg.dds", false, 0},
+        {"01_clouds_bg", "Scene01/clouds_bg.dds", false, 0, "Scene01/clouds_bg_wide.dds"},
         {"01_grave", "Scene01/grave.dds", false, 0},
         {"01_oldtree", "Scene01/oldtree.dds", false, 0},
         {"01_monster01", "Scene01/monster01.dds", false, 0},
@@ -72,7 +72,7 @@ void GraveyardScene::Frame(SceneContext& c, BatBlock& bats) {
     const double grown = c.events.Elapsed(Bulb);
     if (grown < 0) {
         c.events.Schedule(Bulb, 5000);
-        const CanvasMap::Span grass = c.canvas.Roam(kGrassFrom, kGrassTo);
+        const CanvasMap::Span grass = c.canvas.Roam(kGrass, kGrassWidest);
         bulbX = c.canvas.X(Rand() % grass.count + grass.from);
         bulbY = c.canvas.Y(Rand() % kGrassRows + kGrassTop);
     }
@@ -87,8 +87,13 @@ void GraveyardScene::DrawClouds(SceneContext& c) const {
     // Sideways one texture width per 50 s, upwards one height per 500 s.
     const float u = Wrap(c.sceneTime * 0.00002);
     const float v = Wrap(-c.sceneTime * 0.000002);
-    const ScreenQuad clouds =
-        ScreenQuad::FromRect(0, 0, static_cast<float>(c.canvas.Width()), c.canvas.Y(kCloudsBottom)).Coords(u, u + 1, v, v + 1);
+    // The clouds keep their size across a wider picture; the mask is the
+    // part of the skyline it shows.
+    const CanvasMap& m = c.canvas;
+    const std::int32_t mask = c.textures.GetWidth("01_clouds_bg");
+    const ScreenQuad clouds = ScreenQuad::FromRect(0, 0, static_cast<float>(m.Width()), m.Y(kCloudsBottom))
+                                  .Coords(u, static_cast<float>(u + m.Across()), v, v + 1)
+                                  .Coords2(m.ShownFrom(mask), m.ShownTo(mask), 0, 1);
     DrawScreenQuad(c.device, kTex2, clouds);
 }
 
@@ -105,9 +110,11 @@ void GraveyardScene::DrawFog(SceneContext& c) const {
     d.SetTexture(0, c.Picture("01_bg_new"));
     d.SetTexture(1, c.Picture("01_bg_new"));
     const auto fog = static_cast<float>(fogScroll);
-    const ScreenQuad band =
-        ScreenQuad::FromRect(0, c.canvas.Y(kFogTop), static_cast<float>(c.canvas.Width()), c.canvas.Y(kFogBottom))
-            .Coords(0.5f, 1.5f, fog, fog + 1);
+    const CanvasMap& m = c.canvas;
+    const auto across = static_cast<float>(m.Across());
+    const ScreenQuad band = ScreenQuad::FromRect(0, m.Y(kFogTop), static_cast<float>(m.Width()), m.Y(kFogBottom))
+                                .Coords(0.5f, 0.5f + across, fog, fog + 1)
+                                .Coords2(0, across, 0, 1);
     DrawScreenQuad(d, kTex2, band);
 }
 
@@ -122,7 +129,7 @@ void GraveyardScene::DrawGrave(SceneContext& c) const {
 }
 
 void GraveyardScene::ChooseApparition(const SceneContext& c) {
-    const CanvasMap::Span ground = c.canvas.Roam(kGroundFrom, kGroundTo);
+    const CanvasMap::Span ground = c.canvas.Roam(kGround, kApparitionWidest);
     apparitionX = static_cast<std::int32_t>(c.canvas.X(Rand() % ground.count + ground.from));
     apparitionDirection = Rand() % 2 == 1 ? 1 : -1;
 }

@@ -14,17 +14,35 @@ CRainBox::CRainBox(int dropCount, float speed, float centerX, float centerZ, flo
       depth(depth),
       top(top),
       bottom(bottom),
-      drops(dropCount > 0 ? static_cast<std::size_t>(dropCount) : 0) {
-    for (Drop& drop : drops) {
-        drop.x = RandomAcross(centerX, width);
-        drop.z = RandomAcross(centerZ, depth);
-        drop.y = static_cast<float>(bottom + (Rand() % 1000) * (top - bottom) * 0.001);
-    }
+      drops(dropCount > 0 ? static_cast<std::size_t>(dropCount) : 0),
+      madeWidth(width),
+      madeCount(drops.size()) {
+    for (Drop& drop : drops) Scatter(drop);
+}
+
+void CRainBox::Scatter(Drop& drop) const {
+    drop.x = RandomAcross(centerX, width);
+    drop.z = RandomAcross(centerZ, depth);
+    drop.y = static_cast<float>(bottom + (Rand() % 1000) * (top - bottom) * 0.001);
 }
 
 float CRainBox::RandomAcross(float center, float extent) const {
     // 1000 steps from the low edge upwards; the high edge itself is never hit.
     return static_cast<float>((Rand() % 1000) * extent * 0.001 + center - extent * 0.5);
+}
+
+void CRainBox::Widen(double across) {
+    if (across < 1) across = 1;
+    const auto wider = static_cast<float>(madeWidth * across);
+    if (wider == width) return;
+    const float stretch = wider / width;
+    for (Drop& drop : drops) drop.x = centerX + (drop.x - centerX) * stretch;
+    width = wider;
+    const auto wanted = static_cast<std::size_t>(static_cast<double>(madeCount) * across + 0.5);
+    while (drops.size() < wanted) {
+        drops.emplace_back();
+        Scatter(drops.back());
+    }
 }
 
 void CRainBox::Update(double elapsed) {

@@ -22,6 +22,12 @@ public:
     // Leaves alpha blending on, the stages on vertex colour and culling off.
     void Draw(Device3D& device) const;
 
+    // A wider view sees more of the box's sides: the box grows across by the
+    // factor (of the width it was made with), the drops spread with it and
+    // as many again come in to keep the rain as dense (three draws each).
+    // A factor of 1 changes nothing; a smaller one is taken as 1.
+    void Widen(double across);
+
     // The corners of one drop's streak as it is drawn: two crossed triangles.
     struct Vertex {
         float x, y, z;
@@ -37,5 +43,9 @@ public:
     std::vector<Drop> drops;
 
 private:
+    float madeWidth;
+    std::size_t madeCount;
     float RandomAcross(float center, float extent) const;
+    // Anywhere in the box.
+    void Scatter(Drop& drop) const;
 };

@@ -64,8 +64,11 @@ void DrawCloudBand(SceneContext& c, const char* cloudsKey, const char* maskKey) 
     c.device.SetTexture(0, c.Picture(cloudsKey));
     c.device.SetTexture(1, c.Picture(maskKey));
     const float s = Wrap(c.sceneTime * 0.00002);
-    const ScreenQuad band =
-        ScreenQuad::FromRect(0, 0, static_cast<float>(c.canvas.Width()), c.canvas.Y(512)).Coords(s, s + 1, 0.33f, 1.33f);
+    const CanvasMap& m = c.canvas;
+    const std::int32_t mask = c.textures.GetWidth(maskKey);
+    const ScreenQuad band = ScreenQuad::FromRect(0, 0, static_cast<float>(m.Width()), m.Y(512))
+                                .Coords(s, static_cast<float>(s + m.Across()), 0.33f, 1.33f)
+                                .Coords2(m.ShownFrom(mask), m.ShownTo(mask), 0, 1);
     DrawScreenQuad(c.device, kTex2, band);
 }
 

@@ -58,7 +58,9 @@ void CSparkSwarm::Draw(Device3D& device, std::uint32_t tickCount) const {
 }
 
 std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, const CanvasMap& canvas, double top, double bottom) {
-    return std::make_unique<CSparkSwarm>(count, canvas.Size(3), 0, static_cast<std::int32_t>(canvas.Y(top)),
+    // As many to a layout width however wide the picture.
+    const auto shown = static_cast<int>(count * canvas.Across() + 0.5);
+    return std::make_unique<CSparkSwarm>(shown, canvas.Size(3), 0, static_cast<std::int32_t>(canvas.Y(top)),
                                          canvas.Width(), static_cast<std::int32_t>(canvas.Y(bottom)), 1.0f, 0.2f);
 }
 

@@ -43,7 +43,7 @@ class CanvasMap;
 struct SceneContext;
 
 // A swarm across the whole picture between two layout heights, its sparks
-// sized like the rest of the layout.
+// sized like the rest of the layout: count of them to each layout width.
 std::unique_ptr<CSparkSwarm> MakeSparkBand(int count, const CanvasMap& canvas, double top, double bottom);
 
 // The fireflies' layer of the graveyard and the crypt: texture times vertex

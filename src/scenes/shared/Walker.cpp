@@ -7,7 +7,7 @@
 #include "scenes/shared/ScreenQuad.h"
 
 void WalkerPath::Choose(const SceneContext& c, const WalkerLook& look) {
-    const CanvasMap::Span span = c.canvas.Roam(look.groundFrom, look.groundTo);
+    const CanvasMap::Span span = c.canvas.Roam(look.ground, look.widest);
     startX = c.canvas.X(Rand() % span.count + span.from);
     direction = layers::RandomSign();
     travel = static_cast<float>(Rand() % 150 + 50);

@@ -3,8 +3,6 @@
 // distance and a direction chosen while none walks, and two walking frames
 // cross-faded back and forth once a second. Each scene places it on its own
 // ground.
-#include <cstdint>
-
 #include "scenes/SceneContext.h"
 
 // How a scene's walker looks and where its ground is, in layout pixels.
@@ -12,7 +10,9 @@ struct WalkerLook {
     const char* firstFrame;
     const char* secondFrame;
     double top, bottom, width;
-    std::int32_t groundFrom, groundTo;  // where it may start
+    // Where it may start on the 4:3 layout, and as far as the wide picture
+    // has ground for it.
+    LayoutSpan ground, widest;
 };
 
 struct WalkerPath {

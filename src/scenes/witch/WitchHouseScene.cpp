@@ -17,9 +17,9 @@ using namespace witchlayout;
 
 const std::vector<TextureEntry>& WitchHouseScene::Textures() const {
     static const std::vector<TextureEntry> textures = {
-        {"03_bg", "Scene02/bg.jpg", true, 2},
+        {"03_bg", "Scene02/bg.jpg", true, 2, "Scene02/bg_wide.jpg"},
         {"03_clouds", "Scene01/clouds.dds", false, 0},
-        {"03_clouds_bg", "Scene02/clouds_bg.dds", false, 0},
+        {"03_clouds_bg", "Scene02/clouds_bg.dds", false, 0, "Scene02/clouds_bg_wide.dds"},
         {"03_witch_head", "Scene02/witch_head.dds", false, 0},
         {"03_eye", "Scene02/eye.dds", false, 0},
         {"03_cell", "Scene02/cell.dds", false, 0},
@@ -57,6 +57,35 @@ void WitchHouseScene::PlayLoops() {
     witchSound.Play(0.8f);
     boilerSound.Play(0.8f);
 }
+
+namespace {
+// Whether the picture shows a layout span whole.
+bool Shows(const CanvasMap& canvas, float left, float right) {
+    return left >= -canvas.Margin() && right <= CanvasMap::kLayoutWidth + canvas.Margin();
+}
+
+// The rows of a table the picture shows, the 4:3 ones first: an index drawn
+// as Rand() % count picks the same row at 4:3 as it always did.
+template <class Showing>
+std::vector<std::int32_t> Showable(std::int32_t count, Showing shows) {
+    std::vector<std::int32_t> rows;
+    for (std::int32_t row = 0; row < count; ++row)
+        if (shows(row)) rows.push_back(row);
+    return rows;
+}
+
+std::vector<std::int32_t> ShownEyePairs(const CanvasMap& canvas) {
+    return Showable(kEyePairCount, [&canvas](std::int32_t row) {
+        return Shows(canvas, kEyePairs[row][0].x - kEyeHalfWidth, kEyePairs[row][1].x + kEyeHalfWidth);
+    });
+}
+
+std::vector<std::int32_t> ShownPumpkins(const CanvasMap& canvas) {
+    return Showable(kPumpkinCount, [&canvas](std::int32_t row) {
+        return Shows(canvas, kPumpkinFlashes[row].left, kPumpkinFlashes[row].right);
+    });
+}
+}  // namespace
 
 void WitchHouseScene::SetUpFire(Device3D* device, Surface* fireTexture) {
     particles.SetDevice(device, fireTexture);
@@ -98,7 +127,10 @@ void WitchHouseScene::Frame(SceneContext& c, BatBlock& bats) {
     // chosen anew on every frame outside the glow.
     const double cycle = c.events.ElapsedFraction(WitchCycle);
     if (cycle > 0.8) DrawEyes(c, cycle);
-    else eyePair = Rand() % 4;
+    else {
+        const std::vector<std::int32_t> shown = ShownEyePairs(c.canvas);
+        eyePair = shown[Rand() % static_cast<std::int32_t>(shown.size())];
+    }
 
     DrawCageAndFireplace(c);
 
@@ -117,7 +149,10 @@ void WitchHouseScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double flash = c.events.ElapsedFraction(Apparition);
     if (flash > 0) DrawPumpkinFlash(c, flash);
-    else flashChoice = Rand() % 3;
+    else {
+        const std::vector<std::int32_t> shown = ShownPumpkins(c.canvas);
+        flashChoice = shown[Rand() % static_cast<std::int32_t>(shown.size())];
+    }
 
     DrawRoomLight(c);
 }
@@ -203,7 +238,8 @@ void WitchHouseScene::DrawPumpkinLights(SceneContext& c) const {
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_ONE);
     d.SetTexture(0, c.Picture("03_pumpkin_light"));
     d.SetTexture(1, c.Picture("03_pumpkin_a"));
-    for (const auto& corners : kPumpkinLights) {
+    for (const std::int32_t row : ShownPumpkins(c.canvas)) {
+        const auto& corners = kPumpkinLights[row];
         ScreenQuad light = ScreenQuad().Coords(0, 0.25f, pumpkinLightScroll, pumpkinLightScroll + 0.25f);
         for (int i = 0; i < 4; ++i) {
             light.x[i] = c.canvas.X(corners[i].x);
