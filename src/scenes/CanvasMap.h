@@ -56,8 +56,10 @@ public:
 
     // Layout columns shown beyond either side of the layout.
     std::int32_t Margin() const { return margin; }
-    // How many layout widths the picture shows across: 1 at 4:3 and narrower.
+    // How many layout widths the picture shows across: 1 at 4:3 and narrower;
+    // and beside the layout at either side.
     double Across() const { return static_cast<double>(kLayoutWidth + 2 * margin) / kLayoutWidth; }
+    double Beside() const { return static_cast<double>(margin) / kLayoutWidth; }
 
     // What a picture painted for the layout's width (1024 across) or for the
     // widest shape (kWideWidth across) shows of itself here: the blit's

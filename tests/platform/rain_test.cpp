@@ -117,6 +117,52 @@ TEST(RainBox, ADropLeftBelowTheBottomRespawnsAgainOnTheNextUpdate) {
 // A rain vertex's corner offsets from its drop, in drawing order.
 constexpr float kCorners[6][3] = {{-0.02f, 0, 0}, {0.02f, 0, 0}, {0, 1, 0}, {0, 0, -0.02f}, {0, 0, 0.02f}, {0, 1, 0}};
 
+TEST(RainBox, AWiderViewWidensTheBoxAndKeepsItsDensity) {
+    struct Case {
+        const char* name;
+        double across;
+        float width;
+        std::size_t drops;
+        int draws;  // the generator's draws the widening made
+    };
+    const Case cases[] = {
+        {"4:3: nothing moves, nothing is drawn", 1.0, 20, 200, 0},
+        {"narrower is taken as 4:3", 0.8, 20, 200, 0},
+        {"twice as wide: twice the drops", 2.0, 40, 400, 600},
+        {"16:9", 1333.0 / 1024, 26.035156f, 260, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeedRandom(11);
+        CRainBox box = MakeBox(200);
+        const std::vector<CRainBox::Drop> before = box.drops;
+        SeedRandom(99);
+        box.Widen(c.across);
+        Lcg after(99);
+        for (int i = 0; i < c.draws; ++i) after.Next();
+        EXPECT_EQ(Rand(), static_cast<int>(after.Next())) << "draws made";
+        EXPECT_FLOAT_EQ(box.width, c.width);
+        ASSERT_EQ(box.drops.size(), c.drops);
+        for (std::size_t i = 0; i < box.drops.size(); ++i) {
+            const CRainBox::Drop& d = box.drops[i];
+            EXPECT_GE(d.x, box.centerX - box.width / 2);
+            EXPECT_LT(d.x, box.centerX + box.width / 2);
+            if (i >= before.size()) continue;
+            // The drops there were spread with the box, at their heights.
+            EXPECT_FLOAT_EQ(d.x, box.centerX + (before[i].x - box.centerX) * (c.width / 20));
+            EXPECT_EQ(d.y, before[i].y);
+            EXPECT_EQ(d.z, before[i].z);
+        }
+    }
+    // Widening twice to the same view is widening once.
+    CRainBox box = MakeBox(200);
+    box.Widen(2.0);
+    const std::vector<CRainBox::Drop> once = box.drops;
+    box.Widen(2.0);
+    EXPECT_EQ(box.drops.size(), once.size());
+    EXPECT_EQ(box.drops.front().x, once.front().x);
+}
+
 TEST(RainBox, DrawSendsOneCrossedStreakPerDropWithItsStates) {
     FakeDevice rig;
     // States that the rain must override, unlike a fresh device's.

@@ -87,12 +87,14 @@ void GraveyardScene::DrawClouds(SceneContext& c) const {
     // Sideways one texture width per 50 s, upwards one height per 500 s.
     const float u = Wrap(c.sceneTime * 0.00002);
     const float v = Wrap(-c.sceneTime * 0.000002);
-    // The clouds keep their size across a wider picture; the mask is the
-    // part of the skyline it shows.
+    // A wider picture shows more of the same sky: the clouds over the
+    // layout are the 4:3 picture's, and the mask is the part of the skyline
+    // it shows.
     const CanvasMap& m = c.canvas;
     const std::int32_t mask = c.textures.GetWidth("01_clouds_bg");
     const ScreenQuad clouds = ScreenQuad::FromRect(0, 0, static_cast<float>(m.Width()), m.Y(kCloudsBottom))
-                                  .Coords(u, static_cast<float>(u + m.Across()), v, v + 1)
+                                  .Coords(static_cast<float>(u - m.Beside()), static_cast<float>(u + 1 + m.Beside()),
+                                          v, v + 1)
                                   .Coords2(m.ShownFrom(mask), m.ShownTo(mask), 0, 1);
     DrawScreenQuad(c.device, kTex2, clouds);
 }
@@ -111,10 +113,10 @@ void GraveyardScene::DrawFog(SceneContext& c) const {
     d.SetTexture(1, c.Picture("01_bg_new"));
     const auto fog = static_cast<float>(fogScroll);
     const CanvasMap& m = c.canvas;
-    const auto across = static_cast<float>(m.Across());
+    const auto beside = static_cast<float>(m.Beside());
     const ScreenQuad band = ScreenQuad::FromRect(0, m.Y(kFogTop), static_cast<float>(m.Width()), m.Y(kFogBottom))
-                                .Coords(0.5f, 0.5f + across, fog, fog + 1)
-                                .Coords2(0, across, 0, 1);
+                                .Coords(0.5f - beside, 1.5f + beside, fog, fog + 1)
+                                .Coords2(0.0f - beside, 1 + beside, 0, 1);
     DrawScreenQuad(d, kTex2, band);
 }
 

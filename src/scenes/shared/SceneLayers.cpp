@@ -67,7 +67,8 @@ void DrawCloudBand(SceneContext& c, const char* cloudsKey, const char* maskKey) 
     const CanvasMap& m = c.canvas;
     const std::int32_t mask = c.textures.GetWidth(maskKey);
     const ScreenQuad band = ScreenQuad::FromRect(0, 0, static_cast<float>(m.Width()), m.Y(512))
-                                .Coords(s, static_cast<float>(s + m.Across()), 0.33f, 1.33f)
+                                .Coords(static_cast<float>(s - m.Beside()), static_cast<float>(s + 1 + m.Beside()),
+                                        0.33f, 1.33f)
                                 .Coords2(m.ShownFrom(mask), m.ShownTo(mask), 0, 1);
     DrawScreenQuad(c.device, kTex2, band);
 }
