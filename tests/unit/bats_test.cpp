@@ -121,9 +121,11 @@ int ExpectNewWaypoint(const glm::vec3& heading, const glm::vec3& from, const glm
     } else {
         EXPECT_GE(y, 5.0f) << "below the floor";
         EXPECT_LE(y, 40.0f) << "above the ceiling";
-        if (y == 5.0f) EXPECT_LE(base - 2.5f, 5.0f + 1e-4f) << "raised to the floor from above it";
-        else if (y == 40.0f) EXPECT_GE(base + 2.495f, 40.0f - 1e-4f) << "capped at the ceiling from below it";
-        else {
+        if (y == 5.0f) {
+            EXPECT_LE(base - 2.5f, 5.0f + 1e-4f) << "at the floor from a height no fall reaches it from";
+        } else if (y == 40.0f) {
+            EXPECT_GE(base + 2.495f, 40.0f - 1e-4f) << "at the ceiling from a height no climb reaches it from";
+        } else {
             EXPECT_GE(y - base, -2.5f - 1e-4f) << "fell too far";
             EXPECT_LE(y - base, 2.495f + 1e-4f) << "climbed too far";
         }
