@@ -56,19 +56,6 @@ HRESULT CApplication6::CreateDeviceChain() {
         cooperation = DDSCL_NORMAL;
     }
     window = platform.windows.CreateWindow(create);
-    // The window is the screen (or the host's window) by now: a mode of
-    // another shape draws the same height, as wide as the window wants.
-    Rect shape;
-    if (fillWindow && window != 0 && platform.windows.GetWindowRect(window, &shape)) {
-        const std::int32_t fitted = FittedWidth(height, shape.right - shape.left, shape.bottom - shape.top,
-                                                widestWidth != nullptr ? widestWidth(height) : 0);
-        if (fitted > 0 && fitted != width) {
-            Log(("Picture " + ModeText(fitted, height) + " for a window of " +
-                 ModeText(shape.right - shape.left, shape.bottom - shape.top))
-                    .c_str());
-            width = fitted;
-        }
-    }
 
     HRESULT hr = directDraw->SetCooperativeLevel(window, cooperation);
     if (FAILED(hr)) {
@@ -82,6 +69,20 @@ HRESULT CApplication6::CreateDeviceChain() {
             Fail("cannot draw in the window");
         }
         return LogFailure("ERROR: can't set cooperative level", hr);
+    }
+
+    // The window covers the screen (or the host's window) by now: a mode of
+    // another shape draws the same height, as wide as the window wants.
+    Rect shape;
+    if (fillWindow && window != 0 && platform.windows.GetWindowRect(window, &shape)) {
+        const std::int32_t fitted = FittedWidth(height, shape.right - shape.left, shape.bottom - shape.top,
+                                                widestWidth != nullptr ? widestWidth(height) : 0);
+        if (fitted > 0 && fitted != width) {
+            Log(("Picture " + ModeText(fitted, height) + " for a window of " +
+                 ModeText(shape.right - shape.left, shape.bottom - shape.top))
+                    .c_str());
+            width = fitted;
+        }
     }
 
     // 24 is the desktop depth most settings files name; no back buffer packs
