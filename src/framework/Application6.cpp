@@ -51,6 +51,10 @@ LRESULT CApplication6::MsgProc(WindowHandle hwnd, std::uint32_t message, WPARAM 
         windowRight = windowLeft + width;
         windowBottom = windowTop + height;
         break;
+    case WM_SIZE:
+        // Only another program's window changes shape under us.
+        if (hostWindow != 0 && FAILED(ReshapePicture())) Fail("the picture could not follow the window's new shape");
+        return 0;
     case WM_CLOSE:
         Log("(Closing window. Probably Alt+F4)");
         closeRequested = true;

@@ -22,12 +22,18 @@ public:
     virtual HRESULT FinalCleanup() { return 0; }
     virtual HRESULT ProcessFrame() { return 0; }
     virtual LRESULT MsgProc(WindowHandle window, std::uint32_t message, WPARAM wParam, LPARAM lParam);
+    // The picture has taken a new width for the window's new shape.
+    virtual void PictureReshaped() {}
 
     void Run(InstanceHandle instance);
     HRESULT UpdateTiming();
 
     HRESULT InitDevice();
     HRESULT CreateDeviceChain();
+    // After the window changed shape: the picture takes the new shape (a new
+    // back buffer and depth buffer of the new width), then PictureReshaped.
+    // Nothing happens unless the picture fills the window and its width moves.
+    HRESULT ReshapePicture();
     HRESULT RestoreDevice();
     HRESULT DeleteDevice();
     HRESULT PresentFrame();
@@ -93,6 +99,12 @@ public:
 private:
     void RunFrameLoop();
     void ReleaseDirectDraw();
+    // The width the window's shape asks for, 0 when it asks for none.
+    std::int32_t WidthForWindow();
+    // The depth buffer at the picture's size, attached to the back buffer;
+    // the viewport over the whole picture.
+    HRESULT CreateDepthBuffer();
+    HRESULT SetViewportGeometry();
     std::string failureReason;
 };
 

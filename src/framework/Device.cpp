@@ -73,17 +73,7 @@ HRESULT CApplication6::CreateDeviceChain() {
 
     // The window covers the screen (or the host's window) by now: a mode of
     // another shape draws the same height, as wide as the window wants.
-    Rect shape;
-    if (fillWindow && window != 0 && platform.windows.GetWindowRect(window, &shape)) {
-        const std::int32_t fitted = FittedWidth(height, shape.right - shape.left, shape.bottom - shape.top,
-                                                widestWidth != nullptr ? widestWidth(height) : 0);
-        if (fitted > 0 && fitted != width) {
-            Log(("Picture " + ModeText(fitted, height) + " for a window of " +
-                 ModeText(shape.right - shape.left, shape.bottom - shape.top))
-                    .c_str());
-            width = fitted;
-        }
-    }
+    if (const std::int32_t fitted = WidthForWindow()) width = fitted;
 
     // 24 is the desktop depth most settings files name; no back buffer packs
     // 24 bits, and 32 holds the same colours.
@@ -110,6 +100,37 @@ HRESULT CApplication6::CreateDeviceChain() {
     hr = directDraw4->QueryDirect3D(&direct3D);
     if (FAILED(hr)) return LogFailure("ERROR: can't query IDirect3D2 interface", hr);
 
+    hr = CreateDepthBuffer();
+    if (FAILED(hr)) return hr;
+
+    hr = direct3D->CreateDevice(backBuffer.get(), &device);
+    if (FAILED(hr)) return LogFailure("ERROR: while creating Direct3D device", hr);
+
+    hr = direct3D->CreateViewport(&viewport);
+    if (FAILED(hr)) return LogFailure("ERROR: while creating viewport", hr);
+
+    hr = device->AddViewport(viewport.get());
+    if (FAILED(hr)) return LogFailure("ERROR: can't add viewport", hr);
+
+    hr = SetViewportGeometry();
+    if (FAILED(hr)) return hr;
+    hr = device->SetCurrentViewport(viewport.get());
+    if (FAILED(hr)) return LogFailure("ERROR: can't set current viewport (D3D device)", hr);
+    return S_OK;
+}
+
+std::int32_t CApplication6::WidthForWindow() {
+    Rect shape;
+    if (!fillWindow || window == 0 || !platform.windows.GetWindowRect(window, &shape)) return 0;
+    const std::int32_t w = shape.right - shape.left, h = shape.bottom - shape.top;
+    const std::int32_t fitted = FittedWidth(height, w, h, widestWidth != nullptr ? widestWidth(height) : 0);
+    if (fitted <= 0 || fitted == width) return 0;
+    Log(("Picture " + ModeText(fitted, height) + " for a window of " + ModeText(w, h)).c_str());
+    return fitted;
+}
+
+HRESULT CApplication6::CreateDepthBuffer() {
+    HRESULT hr = S_OK;
     SurfaceDesc zDesc;
     zDesc.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
     zDesc.height = static_cast<std::uint32_t>(height);
@@ -127,16 +148,11 @@ HRESULT CApplication6::CreateDeviceChain() {
 
     hr = backBuffer->AddAttachedSurface(zBuffer.get());
     if (FAILED(hr)) return LogFailure("ERROR: can't add attached surface (Z-Buffer)", hr);
+    return S_OK;
+}
 
-    hr = direct3D->CreateDevice(backBuffer.get(), &device);
-    if (FAILED(hr)) return LogFailure("ERROR: while creating Direct3D device", hr);
-
-    hr = direct3D->CreateViewport(&viewport);
-    if (FAILED(hr)) return LogFailure("ERROR: while creating viewport", hr);
-
-    hr = device->AddViewport(viewport.get());
-    if (FAILED(hr)) return LogFailure("ERROR: can't add viewport", hr);
-
+HRESULT CApplication6::SetViewportGeometry() {
+    HRESULT hr = S_OK;
     ViewportDesc geometry;
     geometry.width = static_cast<std::uint32_t>(width);
     geometry.height = static_cast<std::uint32_t>(height);
@@ -148,9 +164,22 @@ HRESULT CApplication6::CreateDeviceChain() {
     geometry.maxZ = 1.0f;
     hr = viewport->SetViewport2(geometry);
     if (FAILED(hr)) return LogFailure("ERROR: can't set viewport (Viewport)", hr);
+    return S_OK;
+}
 
-    hr = device->SetCurrentViewport(viewport.get());
-    if (FAILED(hr)) return LogFailure("ERROR: can't set current viewport (D3D device)", hr);
+HRESULT CApplication6::ReshapePicture() {
+    const std::int32_t fitted = WidthForWindow();
+    if (fitted == 0 || !deviceReady) return S_OK;
+    width = fitted;
+    HRESULT hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                            static_cast<std::uint32_t>(colorDepth));
+    if (FAILED(hr)) return LogFailure("ERROR: can't set display mode", hr);
+    zBuffer.reset();
+    hr = CreateDepthBuffer();
+    if (FAILED(hr)) return hr;
+    hr = SetViewportGeometry();
+    if (FAILED(hr)) return hr;
+    PictureReshaped();
     return S_OK;
 }
 

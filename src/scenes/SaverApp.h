@@ -32,6 +32,7 @@ public:
     HRESULT ProcessFrame() override;
     LRESULT MsgProc(WindowHandle window, std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
     void OnEvent(std::int32_t id, std::int32_t argument) override;
+    void PictureReshaped() override;
 
     // The only way a close asked for by the user takes effect.
     void RequestClose();

@@ -146,6 +146,13 @@ HRESULT CSaverApp::InitDeviceObjects() {
 
 CanvasMap CSaverApp::Canvas() const { return CanvasMap(width, height); }
 
+void CSaverApp::PictureReshaped() {
+    const CanvasMap canvas = Canvas();
+    if (scene) scene->Reshaped(canvas);
+    if (rain) rain->Widen(canvas.Across());
+    SetupCamera();
+}
+
 void CSaverApp::SetupCamera() {
     const CanvasMap canvas = Canvas();
     const Point3& eye = camera.eye;

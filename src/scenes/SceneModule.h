@@ -8,6 +8,7 @@
 //   device objects its Sounds after the shared ones, its Textures, then
 //                  TexturesLoaded, then the shared textures
 //   an event       OnEvent, for every event the driver does not handle itself
+//   a new shape    Reshaped
 //   a frame        PlayLoops after the shared loops; BackgroundKey blitted;
 //                  Frame between the shared opening and closing
 //
@@ -74,6 +75,9 @@ public:
     virtual std::unique_ptr<CBatFlock> MakeFlock(std::int32_t bats) const;
     // After its pictures are loaded: what it builds from them.
     virtual void TexturesLoaded(SceneLoading& loading) { (void)loading; }
+    // The picture took a new shape (another program's window was resized):
+    // what it keeps in the picture's pixels is made anew.
+    virtual void Reshaped(const CanvasMap& canvas) { (void)canvas; }
     // One of its own events came due.
     virtual void OnEvent(CEventTimer& events, std::int32_t id) {
         (void)events;

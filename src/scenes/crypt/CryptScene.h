@@ -18,6 +18,7 @@ public:
     std::vector<SoundEntry> Sounds(SceneSounds& shared) override;
     void Start(CEventTimer& events) override;
     void TexturesLoaded(SceneLoading& loading) override;
+    void Reshaped(const CanvasMap& canvas) override { sparks = MakeSparks(canvas); }
     void OnEvent(CEventTimer& events, std::int32_t id) override;
     const char* BackgroundKey() const override { return "02_bg"; }
     void Frame(SceneContext& c, BatBlock& bats) override;

@@ -17,6 +17,7 @@ public:
     const std::vector<TextureEntry>& Textures() const override;
     std::vector<SoundEntry> Sounds(SceneSounds& shared) override;
     void TexturesLoaded(SceneLoading& loading) override;
+    void Reshaped(const CanvasMap& canvas) override { sparks = MakeSparks(canvas); }
     const char* BackgroundKey() const override { return "01_bg"; }
     void Frame(SceneContext& c, BatBlock& bats) override;
 
