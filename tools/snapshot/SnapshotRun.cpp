@@ -66,8 +66,7 @@ public:
         clock.Advance(options.step);
         // The key is pressed between frames, before the first frame at or
         // after its time, like a user's key that the loop fetches before
-        // drawing on; never before the first frame, while the window may not
-        // have the keyboard yet and the exit rules would take that for lost focus.
+        // drawing on; never before the first frame, where the run's time starts.
         if (!keyPressed && options.exitAt >= 0 && clock.Elapsed() + kTimeSlack >= options.exitAt) {
             keyPressed = true;
             scripted.Post(Message{window, WM_KEYDOWN, kSpaceKey, 1});
