@@ -185,7 +185,7 @@ TEST(SnapshotClock, StartsAtTheSeedAndMovesOnlyByHand) {
     EXPECT_EQ((count - start) * 1000 / frequency, 50);
 }
 
-TEST(SnapshotInput, OnlyScriptedInputReachesTheProgram) {
+TEST(SnapshotInput, OnlyTheScriptsInputAndFocusReachTheProgram) {
     CallLog log;
     FakeWindowSystem real(log);
     WindowClass windowClass;
@@ -201,10 +201,24 @@ TEST(SnapshotInput, OnlyScriptedInputReachesTheProgram) {
     ASSERT_NE(window, 0u);
     EXPECT_EQ(windows.LastWindow(), window);
 
+    // Another program on the server has the keyboard, a window manager
+    // minimised ours and the pointer is somewhere in the middle: the run
+    // carries on as though none of it happened.
+    real.activeWindow = window + 100;
+    real.iconicWindow = window;
+    real.cursor = Point{400, 300};
+    EXPECT_EQ(windows.GetActiveWindow(), window);
+    EXPECT_FALSE(windows.IsIconic(window));
+    Point pointer{-1, -1};
+    ASSERT_TRUE(windows.GetCursorPos(&pointer));
+    EXPECT_EQ(pointer.x, 0);
+    EXPECT_EQ(pointer.y, 0);
+
     real.Post(WM_MOUSEMOVE, 0, MakePointParam(400, 300));
-    real.Post(WM_ACTIVATEAPP, 1);
+    real.Post(WM_ACTIVATEAPP, 0);
     real.Post(WM_KEYDOWN, 'A');
     real.Post(WM_LBUTTONDOWN);
+    real.Post(WM_ACTIVATEAPP, 1);
     real.Post(WM_PAINT);
     windows.Post(Message{window, WM_KEYDOWN, 0x20, 1});
 
@@ -214,19 +228,23 @@ TEST(SnapshotInput, OnlyScriptedInputReachesTheProgram) {
         Message taken;
         ASSERT_TRUE(windows.GetMessage(&taken, window));
         EXPECT_EQ(taken.id, message.id) << "a peek shows the message a get then takes";
+        // The one activation is the script's, made with the window.
+        if (taken.id == WM_ACTIVATEAPP) EXPECT_EQ(taken.wParam, 1u);
         seen.push_back(taken.id);
     }
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_KEYDOWN, WM_ACTIVATEAPP, WM_PAINT}));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_ACTIVATEAPP, WM_KEYDOWN, WM_PAINT}));
     EXPECT_TRUE(real.queue.empty());
 
-    // A wait passes over input too.
+    // A wait passes over input and focus too.
     real.Post(WM_MOUSEMOVE, 0, MakePointParam(1, 1));
+    real.Post(WM_ACTIVATEAPP, 0);
     real.Post(WM_CLOSE);
     ASSERT_TRUE(windows.GetMessage(&message, window));
     EXPECT_EQ(message.id, WM_CLOSE);
 
     windows.DestroyWindow(window);
     EXPECT_EQ(windows.LastWindow(), 0u);
+    EXPECT_EQ(windows.GetActiveWindow(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The snapshot tool as a user runs it: refused command lines, a missing
-# archive, an archive without an asset, an unwritable output and one real
-# picture in a 16-bit mode.
+# archive, an archive without an asset, an unwritable output, one real
+# picture in a 16-bit mode, and several runs sharing one X server (which
+# is 1024x768) in modes of other shapes and larger than its screen.
 # Usage: snapshot.sh SNAPSHOT HMPACK (under an X server: xvfb-run).
 set -u
 snapshot=$1
@@ -78,5 +79,45 @@ run --scene 1 --time 60 --mode 640x480x16 --bats 0 -o "$work/again.png"
 check "picture again: exit 0" test "$code" -eq 0
 check "picture again: identical" cmp -s "$work/shot.png" "$work/again.png"
 check "picture: no settings left behind" test -z "$(ls "$(dirname "$snapshot")" | grep -x settings.xml)"
+
+# Runs at once on one server each give the picture they give alone: none
+# takes another's focus to mean the end, and each window keeps its mode's
+# size whatever the screen's. Each case runs twice in the crowd.
+cases=(
+    "--scene 1 --time 3000 --seed 7 --bats 30"
+    "--scene 2 --time 1500 --seed 3 --mode 2560x1080x32"
+    "--scene 3 --time 1200 --seed 5 --mode 3840x1080x32 --rain 1"
+    "--scene 1 --exit-at 500 --time 900 --seed 9 --mode 1280x1024x32"
+)
+for i in "${!cases[@]}"; do
+    # shellcheck disable=SC2086
+    run ${cases[i]} -o "$work/alone$i.png"
+    check "alone ${cases[i]}: exit 0 ($(cat "$work/err"))" test "$code" -eq 0
+    mode=$(grep -o -- '--mode [0-9]*x[0-9]*' <<< "${cases[i]}" | cut -d' ' -f2)
+    check "alone ${cases[i]}: its mode's size" \
+        test "$(identify -format '%wx%h' "$work/alone$i.png" 2>/dev/null)" = "${mode:-1024x768}"
+done
+pids=()
+for copy in a b; do
+    for i in "${!cases[@]}"; do
+        # shellcheck disable=SC2086
+        "$snapshot" ${cases[i]} -o "$work/crowd$i$copy.png" 2> "$work/crowd$i$copy.err" &
+        pids+=($!)
+    done
+done
+crowdCodes=()
+for pid in "${pids[@]}"; do
+    wait "$pid"
+    crowdCodes+=($?)
+done
+n=0
+for copy in a b; do
+    for i in "${!cases[@]}"; do
+        check "in a crowd ($copy) ${cases[i]}: exit 0 ($(cat "$work/crowd$i$copy.err"))" test "${crowdCodes[n]}" -eq 0
+        check "in a crowd ($copy) ${cases[i]}: the lone run's picture" \
+            test "$(md5sum < "$work/crowd$i$copy.png" 2>/dev/null)" = "$(md5sum < "$work/alone$i.png")"
+        n=$((n + 1))
+    done
+done
 
 summary snapshot

@@ -1,7 +1,8 @@
 #include "snapshot/ScriptedWindows.h"
 
-bool IsUserInput(std::uint32_t id) {
+bool ScriptDecides(std::uint32_t id) {
     switch (id) {
+    case WM_ACTIVATEAPP:
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_MOUSEMOVE:
@@ -16,7 +17,12 @@ bool IsUserInput(std::uint32_t id) {
 
 WindowHandle ScriptedWindowSystem::CreateWindow(const WindowCreate& create) {
     const WindowHandle window = real.CreateWindow(create);
-    if (window != 0 && create.parent == 0) lastWindow = window;
+    if (window != 0 && create.parent == 0) {
+        lastWindow = window;
+        // The program draws only while active, and the server's own word on
+        // the focus is dropped: the script activates the window at once.
+        Post(Message{window, WM_ACTIVATEAPP, 1, 0});
+    }
     return window;
 }
 
@@ -40,7 +46,7 @@ bool ScriptedWindowSystem::PeekMessage(Message* message, WindowHandle filter, bo
     if (TakePosted(message, filter, remove)) return true;
     Message waiting;
     while (real.PeekMessage(&waiting, filter, false)) {
-        if (!IsUserInput(waiting.id)) return real.PeekMessage(message, filter, remove);
+        if (!ScriptDecides(waiting.id)) return real.PeekMessage(message, filter, remove);
         real.PeekMessage(&waiting, filter, true);
     }
     return false;
@@ -50,6 +56,6 @@ bool ScriptedWindowSystem::GetMessage(Message* message, WindowHandle filter) {
     if (TakePosted(message, filter, true)) return true;
     for (;;) {
         const bool more = real.GetMessage(message, filter);
-        if (!more || !IsUserInput(message->id)) return more;
+        if (!more || !ScriptDecides(message->id)) return more;
     }
 }

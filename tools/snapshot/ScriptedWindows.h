@@ -1,9 +1,14 @@
 #pragma once
-// The machine's window system with scripted input in place of the user's.
-// Windows, activation, painting and closing pass through unchanged; key
-// presses, mouse buttons and mouse moves from the real server are dropped,
-// so a stray pointer cannot start the exit sequence, and the input the
-// script posts is delivered by the program's own message loop.
+// The machine's window system with the script in place of the user and of
+// everyone else on the X server. Windows, painting and closing pass through
+// unchanged. Key presses, mouse buttons and mouse moves from the real server
+// are dropped, so a stray pointer cannot start the exit sequence, and the
+// input the script posts is delivered by the program's own message loop.
+// Focus, the minimised state and the pointer's place are the script's too:
+// the run's window is active from its creation to its end and the pointer
+// rests at the screen's corner, so other programs on the same server (another
+// snapshot taking the keyboard, a window manager, a moving pointer) change
+// nothing in the picture and cannot end the run.
 #include <deque>
 
 #include "platform/WindowSystem.h"
@@ -39,9 +44,12 @@ public:
     }
     void* GetProp(WindowHandle window, const std::string& name) override { return real.GetProp(window, name); }
 
-    WindowHandle GetActiveWindow() override { return real.GetActiveWindow(); }
-    bool IsIconic(WindowHandle window) override { return real.IsIconic(window); }
-    bool GetCursorPos(Point* point) override { return real.GetCursorPos(point); }
+    WindowHandle GetActiveWindow() override { return lastWindow; }
+    bool IsIconic(WindowHandle) override { return false; }
+    bool GetCursorPos(Point* point) override {
+        *point = Point{0, 0};
+        return true;
+    }
     bool GetWindowRect(WindowHandle window, Rect* rect) override { return real.GetWindowRect(window, rect); }
 
 private:
@@ -53,5 +61,6 @@ private:
     WindowHandle lastWindow = 0;
 };
 
-// Whether the message is the user's input (keys, buttons, pointer).
-bool IsUserInput(std::uint32_t id);
+// Whether the script stands in for the real server's messages of this kind:
+// the user's input (keys, buttons, pointer) and gaining or losing the focus.
+bool ScriptDecides(std::uint32_t id);

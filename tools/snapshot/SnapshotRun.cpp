@@ -11,11 +11,11 @@
 
 #include "assets/ResourceArchive.h"
 #include "framework/Logger.h"
-#include "platform/sdl/GlDisplay.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/RealPlatform.h"
 #include "scenes/SaverApp.h"
 #include "snapshot/HandClock.h"
+#include "snapshot/SnapshotDisplay.h"
 #include "snapshot/ScriptedWindows.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +44,7 @@ public:
     HRESULT OneTimeSceneInit() override {
         const HRESULT hr = CSaverApp::OneTimeSceneInit();
         // Frames are simulated; waiting for the display's next tick would only slow them down.
-        if (GlRenderer* renderer = directDraw ? GlRendererOf(directDraw.get()) : nullptr)
+        if (GlRenderer* renderer = directDraw ? SnapshotRendererOf(directDraw.get()) : nullptr)
             renderer->pacingEnabled = false;
         return hr;
     }
@@ -66,8 +66,7 @@ public:
         clock.Advance(options.step);
         // The key is pressed between frames, before the first frame at or
         // after its time, like a user's key that the loop fetches before
-        // drawing on; never before the first frame, while the window may not
-        // have the keyboard yet and the exit rules would take that for lost focus.
+        // drawing on; never before the first frame, where the run's time starts.
         if (!keyPressed && options.exitAt >= 0 && clock.Elapsed() + kTimeSlack >= options.exitAt) {
             keyPressed = true;
             scripted.Post(Message{window, WM_KEYDOWN, kSpaceKey, 1});
@@ -91,13 +90,18 @@ public:
 
 private:
     void Take(SnapshotPicture& picture, double frameTime, bool closedEarly) {
-        GlRenderer* renderer = directDraw ? GlRendererOf(directDraw.get()) : nullptr;
+        GlRenderer* renderer = directDraw ? SnapshotRendererOf(directDraw.get()) : nullptr;
         if (renderer == nullptr || !renderer->HasBackBuffer()) {
             readFailed = true;
             return;
         }
         picture.width = renderer->Width();
         picture.height = renderer->Height();
+        Rect frame;
+        if (scripted.GetWindowRect(window, &frame)) {
+            picture.windowWidth = frame.right - frame.left;
+            picture.windowHeight = frame.bottom - frame.top;
+        }
         picture.taken = frameTime;
         picture.closedEarly = closedEarly;
         if (renderer->Bits() == 16) {
@@ -241,7 +245,8 @@ bool RenderSnapshots(const SnapshotOptions& options, const std::vector<double>& 
 
     HandClockSystem clock(real.system, options.seed);
     ScriptedWindowSystem windows(real.windows);
-    Platform platform{clock, windows, *real.display, real.sound, real.preview};
+    WindowedDisplaySystem display(*real.display);
+    Platform platform{clock, windows, display, real.sound, real.preview};
     if (!CResourceArchive::Instance().Open(clock, resources.c_str())) {
         *error = "cannot open the asset archive " + resources;
         return false;
@@ -261,6 +266,14 @@ bool RenderSnapshots(const SnapshotOptions& options, const std::vector<double>& 
     for (const SnapshotPicture& picture : app->pictures) {
         if (picture.argb.empty()) {
             *error = "no frame was drawn for a picture:" + log.Failures();
+            return false;
+        }
+        // The program draws for its window: one another program resized
+        // (a window manager fitting it to the screen) shows another picture.
+        if (picture.windowWidth != picture.width || picture.windowHeight != picture.height) {
+            *error = "the window is " + std::to_string(picture.windowWidth) + "x" +
+                     std::to_string(picture.windowHeight) + ", not the mode's " + std::to_string(picture.width) +
+                     "x" + std::to_string(picture.height) + ": something on the X server resized it";
             return false;
         }
     }

@@ -10,7 +10,8 @@
 class System;
 
 struct SnapshotPicture {
-    int width = 0, height = 0;
+    int width = 0, height = 0;              // the back buffer's, the mode's size
+    int windowWidth = 0, windowHeight = 0;  // the window's when the picture was taken
     double requested = 0;      // the time asked for
     double taken = 0;          // simulated time of the frame in the picture
     bool closedEarly = false;  // the program closed first: its last frame
