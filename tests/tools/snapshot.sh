@@ -82,20 +82,21 @@ check "picture: no settings left behind" test -z "$(ls "$(dirname "$snapshot")" 
 
 # Runs at once on one server each give the picture they give alone: none
 # takes another's focus to mean the end, and each window keeps its mode's
-# size whatever the screen's. Each case runs twice in the crowd.
+# size whatever the screen's. Each case runs twice in the crowd. The picture
+# is the mode's size but where the mode is wider than the widest painting
+# (about 2.4:1, 2593 across at 1080): there it stops.
 cases=(
     "--scene 1 --time 3000 --seed 7 --bats 30"
     "--scene 2 --time 1500 --seed 3 --mode 2560x1080x32"
     "--scene 3 --time 1200 --seed 5 --mode 3840x1080x32 --rain 1"
     "--scene 1 --exit-at 500 --time 900 --seed 9 --mode 1280x1024x32"
 )
+sizes=(1024x768 2560x1080 2593x1080 1280x1024)
 for i in "${!cases[@]}"; do
     # shellcheck disable=SC2086
     run ${cases[i]} -o "$work/alone$i.png"
     check "alone ${cases[i]}: exit 0 ($(cat "$work/err"))" test "$code" -eq 0
-    mode=$(grep -o -- '--mode [0-9]*x[0-9]*' <<< "${cases[i]}" | cut -d' ' -f2)
-    check "alone ${cases[i]}: its mode's size" \
-        test "$(identify -format '%wx%h' "$work/alone$i.png" 2>/dev/null)" = "${mode:-1024x768}"
+    check "alone ${cases[i]}: ${sizes[i]}" test "$(identify -format '%wx%h' "$work/alone$i.png" 2>/dev/null)" = "${sizes[i]}"
 done
 pids=()
 for copy in a b; do

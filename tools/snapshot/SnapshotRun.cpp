@@ -270,10 +270,10 @@ bool RenderSnapshots(const SnapshotOptions& options, const std::vector<double>& 
         }
         // The program draws for its window: one another program resized
         // (a window manager fitting it to the screen) shows another picture.
-        if (picture.windowWidth != picture.width || picture.windowHeight != picture.height) {
+        if (picture.windowWidth != options.width || picture.windowHeight != options.height) {
             *error = "the window is " + std::to_string(picture.windowWidth) + "x" +
-                     std::to_string(picture.windowHeight) + ", not the mode's " + std::to_string(picture.width) +
-                     "x" + std::to_string(picture.height) + ": something on the X server resized it";
+                     std::to_string(picture.windowHeight) + ", not the mode's " + std::to_string(options.width) +
+                     "x" + std::to_string(options.height) + ": something on the X server resized it";
             return false;
         }
     }
