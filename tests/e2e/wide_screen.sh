@@ -73,6 +73,16 @@ check "hack: the picture is 1067 x 600 for the pane" grep -q "Picture 1067x600 f
 read -r left right <<< "$(sides "$work/pane.png" 640 360 100 100)"
 check "hack: no black column at the pane's left ($left)" above "$left" 0.01
 check "hack: none at its right ($right)" above "$right" 0.01
+# The pane is made 4:3: the picture follows, to 800 x 600, still edge to edge.
+xdotool windowsize "$pane" 640 480
+for _ in $(seq 1 100); do grep -q "Picture 800x600 for a window of 640x480" "$work/log" && break; sleep 0.1; done
+check "hack: the picture follows the pane to 4:3" grep -q "Picture 800x600 for a window of 640x480" "$work/log"
+sleep 1
+import -window root "$work/pane.png"
+read -r left right <<< "$(sides "$work/pane.png" 640 480 100 100)"
+check "hack: after the change no black column at the left ($left)" above "$left" 0.01
+check "hack: nor at the right ($right)" above "$right" 0.01
+check "hack: it still runs" kill -0 "$hack"
 kill -TERM "$hack"
 wait "$hack"
 code=$?
