@@ -1,5 +1,8 @@
 #include "ModeList.h"
 
+#include "framework/Application6.h"
+#include "scenes/CanvasMap.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -34,6 +37,29 @@ std::vector<ModeEntry> ModeChoices(const std::vector<VideoMode>& listed, const V
                               [](const ModeEntry& a, const ModeEntry& b) { return a.mode == b.mode; }),
                   entries.end());
     return entries;
+}
+
+namespace {
+// The picture's width for the mode on the desktop; the mode's own width when
+// it does not fill or the desktop is unknown.
+int PictureWidth(const VideoMode& mode, int desktopWidth, int desktopHeight, bool fill) {
+    if (!fill) return mode.width;
+    const int fitted = FittedWidth(mode.height, desktopWidth, desktopHeight, CanvasMap::WidestPicture(mode.height));
+    return fitted > 0 ? fitted : mode.width;
+}
+}  // namespace
+
+std::string ModeLabel(const ModeEntry& entry, int desktopWidth, int desktopHeight, bool fill) {
+    const int drawn = PictureWidth(entry.mode, desktopWidth, desktopHeight, fill);
+    if (drawn == entry.mode.width) return ModeLabel(entry);
+    return std::to_string(entry.mode.width) + " \u00d7 " + std::to_string(entry.mode.height) + ", " +
+           std::to_string(entry.mode.colorDepth) + " bits \u2014 drawn " + std::to_string(drawn) + " \u00d7 " +
+           std::to_string(entry.mode.height) + " on this desktop";
+}
+
+float PictureAspect(const VideoMode& mode, int desktopWidth, int desktopHeight, bool fill) {
+    if (mode.height <= 0) return 4.0f / 3.0f;
+    return static_cast<float>(PictureWidth(mode, desktopWidth, desktopHeight, fill)) / static_cast<float>(mode.height);
 }
 
 std::string ModeLabel(const ModeEntry& entry) {

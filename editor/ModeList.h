@@ -19,3 +19,11 @@ std::vector<ModeEntry> ModeChoices(const std::vector<VideoMode>& listed, const V
 
 // "1024 × 768, 32 bits", with " — this desktop" for the desktop's size.
 std::string ModeLabel(const ModeEntry& entry);
+// The same, and where the picture fills a desktop of another shape what it
+// draws there: "1024 × 768, 32 bits — drawn 1365 × 768 on this desktop".
+std::string ModeLabel(const ModeEntry& entry, int desktopWidth, int desktopHeight, bool fill);
+
+// The shape of the picture a mode gives on the desktop: the desktop's (up
+// to the widest painted) when it fills, the mode's own otherwise or where
+// the desktop's size is unknown. Width over height.
+float PictureAspect(const VideoMode& mode, int desktopWidth, int desktopHeight, bool fill);

@@ -43,6 +43,7 @@ struct Dialog {
     GtkWidget* sound = nullptr;
     GtkWidget* bats = nullptr;
     GtkWidget* fps = nullptr;
+    GtkWidget* fill = nullptr;
     GtkWidget* choicesColumn = nullptr;
     GtkWidget* choicesScroller = nullptr;
     GtkWidget* paneFrame = nullptr;
@@ -168,8 +169,9 @@ void ShowChoices(Dialog& d, const EditorChoices& choices) {
     d.modes = ModeChoices(d.session.opened.modes, choices.mode, d.setup.desktopWidth, d.setup.desktopHeight);
     gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(d.modeBox));
     for (const ModeEntry& entry : d.modes) {
-        gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(d.modeBox), ModeText(entry.mode).c_str(),
-                                  ModeLabel(entry).c_str());
+        gtk_combo_box_text_append(
+            GTK_COMBO_BOX_TEXT(d.modeBox), ModeText(entry.mode).c_str(),
+            ModeLabel(entry, d.setup.desktopWidth, d.setup.desktopHeight, choices.fill).c_str());
     }
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(d.modeBox), ModeText(choices.mode).c_str());
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d.clouds), choices.clouds);
@@ -177,8 +179,10 @@ void ShowChoices(Dialog& d, const EditorChoices& choices) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d.sound), choices.sound);
     gtk_range_set_value(GTK_RANGE(d.bats), choices.bats);
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(d.fps), choices.fps);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d.fill), choices.fill);
+    // The pane has the shape of the picture on the screen.
     gtk_aspect_frame_set(GTK_ASPECT_FRAME(d.paneFrame), 0.5f, 0.5f,
-                         static_cast<float>(choices.mode.width) / static_cast<float>(choices.mode.height), FALSE);
+                         PictureAspect(choices.mode, d.setup.desktopWidth, d.setup.desktopHeight, choices.fill), FALSE);
     d.filling = false;
 }
 
@@ -196,12 +200,16 @@ void OnChanged(GtkWidget*, gpointer data) {
     next.sound = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.sound));
     next.bats = static_cast<std::int32_t>(std::lround(gtk_range_get_value(GTK_RANGE(d.bats))));
     next.fps = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(d.fps));
+    next.fill = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d.fill));
     // A radio button that is let go reports too; only a real change restarts.
     if (next == d.choices) return;
-    if (next.mode != d.choices.mode) {
+    if (next.mode != d.choices.mode || next.fill != d.choices.fill) {
         gtk_aspect_frame_set(GTK_ASPECT_FRAME(d.paneFrame), 0.5f, 0.5f,
-                             static_cast<float>(next.mode.width) / static_cast<float>(next.mode.height), FALSE);
+                             PictureAspect(next.mode, d.setup.desktopWidth, d.setup.desktopHeight, next.fill), FALSE);
     }
+    // What each mode draws on this desktop changes with the fill: the list
+    // says it anew.
+    if (next.fill != d.choices.fill) ShowChoices(d, next);
     d.choices = next;
     ScheduleRestart(d);
 }
@@ -356,7 +364,11 @@ GtkWidget* BuildChoices(Dialog& d) {
     gtk_label_set_mnemonic_widget(GTK_LABEL(modeLabel), d.modeBox);
     g_signal_connect(d.modeBox, "changed", G_CALLBACK(OnChanged), &d);
     gtk_grid_attach(GTK_GRID(options), modeLabel, 0, 0, 1, 1);
-    gtk_grid_attach(GTK_GRID(options), d.modeBox, 1, 0, 1, 1);
+    GtkWidget* modeColumn = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_box_pack_start(GTK_BOX(modeColumn), d.modeBox, FALSE, FALSE, 0);
+    d.fill = Check(d, "Fill the scree_n: more of the scene at its sides");
+    gtk_box_pack_start(GTK_BOX(modeColumn), d.fill, FALSE, FALSE, 0);
+    gtk_grid_attach(GTK_GRID(options), modeColumn, 1, 0, 1, 1);
 
     GtkWidget* switches = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 18);
     d.clouds = Check(d, "C_louds");

@@ -90,7 +90,7 @@ bool operator==(const VideoMode& a, const VideoMode& b) {
 
 bool operator==(const EditorChoices& a, const EditorChoices& b) {
     return a.scene == b.scene && a.mode == b.mode && a.clouds == b.clouds && a.rain == b.rain && a.sound == b.sound &&
-           a.bats == b.bats && a.fps == b.fps;
+           a.bats == b.bats && a.fps == b.fps && a.fill == b.fill;
 }
 
 EditorChoices Clamped(const EditorChoices& choices, const EditorChoices& fallback) {
@@ -118,6 +118,7 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
     values.optSound = fallback.sound ? 1 : 0;
     values.optBats = fallback.bats;
     values.optFps = fallback.fps;
+    values.optFill = fallback.fill ? 1 : 0;
     // The screensaver's own reader decides what is read and what each value
     // is; only the scene's number (which it turns into the next in turn) and
     // the mode list are looked up here.
@@ -135,6 +136,7 @@ SettingsRead ReadChoices(const std::string& text, const EditorChoices& fallback)
     result.choices.sound = values.optSound != 0;
     result.choices.bats = values.optBats;
     result.choices.fps = values.optFps;
+    result.choices.fill = values.optFill != 0;
 
     TiXmlElement* root = document.FirstChildElement("duskmoore");
     TiXmlElement* scene = root != nullptr ? root->FirstChildElement("scene") : nullptr;
@@ -183,6 +185,7 @@ std::string WriteChoices(const std::string& base, const EditorChoices& choices, 
     SetValue(scene, "rain", wanted.rain ? 1 : 0);
     SetValue(scene, "bats", wanted.bats);
     SetValue(scene, "fps", wanted.fps);
+    SetValue(scene, "fill", wanted.fill ? 1 : 0);
 
     // The library's file writer keeps a byte-order mark; so does this.
     const std::string text = (HasMark(base) ? "\xEF\xBB\xBF" : "") + Printed(document);
@@ -312,7 +315,8 @@ std::vector<std::string> PreviewArguments(const EditorChoices& choices, std::int
     const std::int32_t scene = shown.scene == kSceneRotate ? NextInTurn(last) : shown.scene;
     arguments.insert(arguments.end(),
                      {"--scene", FindSceneByFileNumber(scene)->option, shown.clouds ? "--clouds" : "--no-clouds",
-                      shown.rain ? "--rain" : "--no-rain", shown.sound ? "--sound" : "--no-sound", "--bats",
+                      shown.rain ? "--rain" : "--no-rain", shown.sound ? "--sound" : "--no-sound",
+                      shown.fill ? "--fill" : "--no-fill", "--bats",
                       std::to_string(shown.bats), "--fps", std::to_string(shown.fps), "--mode",
                       std::to_string(shown.mode.width) + "x" + std::to_string(shown.mode.height) + "x" +
                           std::to_string(shown.mode.colorDepth)});

@@ -29,6 +29,7 @@ struct EditorChoices {
     bool sound = false;
     std::int32_t bats = 0;
     std::int32_t fps = 60;  // frames a second at most; 0: no cap
+    bool fill = true;       // the screen's shape, more scene at the sides; false: the mode's, with bars
 };
 bool operator==(const EditorChoices& a, const EditorChoices& b);
 inline bool operator!=(const EditorChoices& a, const EditorChoices& b) { return !(a == b); }

@@ -38,7 +38,7 @@ const char* const kDefaultsXml = R"(<?xml version="1.0" ?>
 )";
 
 EditorChoices Choices(std::int32_t scene, VideoMode mode, bool clouds, bool rain, bool sound, std::int32_t bats,
-                      std::int32_t fps = 60) {
+                      std::int32_t fps = 60, bool fill = true) {
     EditorChoices c;
     c.scene = scene;
     c.mode = mode;
@@ -47,6 +47,7 @@ EditorChoices Choices(std::int32_t scene, VideoMode mode, bool clouds, bool rain
     c.sound = sound;
     c.bats = bats;
     c.fps = fps;
+    c.fill = fill;
     return c;
 }
 
@@ -54,7 +55,7 @@ std::string Describe(const EditorChoices& c) {
     std::ostringstream out;
     out << "scene " << c.scene << " mode " << c.mode.width << "x" << c.mode.height << "x" << c.mode.colorDepth
         << " clouds " << c.clouds << " rain " << c.rain << " sound " << c.sound << " bats " << c.bats
-        << " fps " << c.fps;
+        << " fps " << c.fps << " fill " << c.fill;
     return out.str();
 }
 
@@ -106,6 +107,8 @@ TEST(EditorRead, ValuesAsTheScreensaverReadsThem) {
          Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 0, 0), 0},
         {"a negative cap keeps the fallback's", "<duskmoore><scene><fps value='-5'/></scene></duskmoore>", true,
          kFallback, 0},
+        {"the mode's own shape", "<duskmoore><scene><fill value='0'/></scene></duskmoore>", true,
+         Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 0, 60, false), 0},
         {"another root holds nothing", "<settings><scene><bats value='3'/></scene></settings>", true, kFallback, 0},
         {"unclosed element", "<duskmoore><scene><bats value='3'/></duskmoore>", false, kFallback, 0},
         {"not XML", "this is not a settings file", false, kFallback, 0},
@@ -148,6 +151,7 @@ TEST(EditorWrite, RoundTripKeepsWhatTheEditorDoesNotKnow) {
          1, "24"},
         {"a new mode is appended and chosen, no frame-rate cap",
          Choices(kSceneRotate, {1920, 1080, 16}, true, false, false, 100, 0), 1, 2, "24"},
+        {"the mode's own shape", Choices(kSceneCrypt, {1024, 768, 32}, false, true, true, 7, 60, false), 0, 1, "24"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +191,7 @@ TEST(EditorWrite, RoundTripKeepsWhatTheEditorDoesNotKnow) {
         EXPECT_EQ(saver.width, c.choices.mode.width);
         EXPECT_EQ(saver.optBats, c.choices.bats);
         EXPECT_EQ(saver.optFps, c.choices.fps);
+        EXPECT_EQ(saver.optFill, c.choices.fill ? 1 : 0);
         EXPECT_EQ(saver.optRain, c.choices.rain ? 1 : 0);
     }
 }
@@ -258,6 +263,33 @@ TEST(EditorModes, OfferedAtBothDepthsWithTheDesktopMarked) {
     EXPECT_EQ(ModeLabel(*find({640, 480, 32})), "640 \u00d7 480, 32 bits");
 }
 
+TEST(EditorModes, EachModeSaysWhatItDrawsOnThisDesktop) {
+    struct Case {
+        const char* name;
+        VideoMode mode;
+        int desktopWidth, desktopHeight;
+        bool fill;
+        const char* label;
+        float aspect;
+    };
+    const Case cases[] = {
+        {"4:3 on 16:9, filling", {1024, 768, 32}, 1920, 1080, true,
+         "1024 \u00d7 768, 32 bits \u2014 drawn 1365 \u00d7 768 on this desktop", 1365.0f / 768},
+        {"4:3 on 16:9 with bars", {1024, 768, 32}, 1920, 1080, false, "1024 \u00d7 768, 32 bits", 1024.0f / 768},
+        {"the desktop's own shape", {1280, 720, 16}, 1920, 1080, true, "1280 \u00d7 720, 16 bits", 1280.0f / 720},
+        {"32:9 stops at the widest painted", {800, 600, 32}, 3840, 1080, true,
+         "800 \u00d7 600, 32 bits \u2014 drawn 1440 \u00d7 600 on this desktop", 1440.0f / 600},
+        {"an unknown desktop", {800, 600, 32}, 0, 0, true, "800 \u00d7 600, 32 bits", 800.0f / 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModeEntry entry;
+        entry.mode = c.mode;
+        EXPECT_EQ(ModeLabel(entry, c.desktopWidth, c.desktopHeight, c.fill), c.label);
+        EXPECT_FLOAT_EQ(PictureAspect(c.mode, c.desktopWidth, c.desktopHeight, c.fill), c.aspect);
+    }
+}
+
 TEST(EditorPreview, ArgumentsShowTheChoicesWithoutMovingTheTurn) {
     struct Case {
         const char* name;
@@ -268,23 +300,27 @@ TEST(EditorPreview, ArgumentsShowTheChoicesWithoutMovingTheTurn) {
     };
     const Case cases[] = {
         {"a fixed scene in a pane", Choices(kSceneGraveyard, {1024, 768, 16}, true, false, true, 30), 1, 0x2a00003,
-         {"--window-id", "0x2a00003", "--scene", "graveyard", "--clouds", "--no-rain", "--sound", "--bats", "30",
+         {"--window-id", "0x2a00003", "--scene", "graveyard", "--clouds", "--no-rain", "--sound", "--fill", "--bats", "30",
           "--fps", "60", "--mode", "1024x768x16"}},
         {"in turn after the crypt, full screen", Choices(kSceneRotate, {800, 600, 32}, false, true, false, 0), 1, 0,
-         {"--scene", "graveyard", "--no-clouds", "--rain", "--no-sound", "--bats", "0", "--fps", "60", "--mode",
+         {"--scene", "graveyard", "--no-clouds", "--rain", "--no-sound", "--fill", "--bats", "0", "--fps", "60", "--mode",
           "800x600x32"}},
         {"in turn after the witch's house comes the crypt", Choices(kSceneRotate, {800, 600, 32}, false, false, false, 3),
          3, 0,
-         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--fps", "60", "--mode",
+         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--fill", "--bats", "3", "--fps", "60", "--mode",
           "800x600x32"}},
         {"in turn with none shown yet", Choices(kSceneRotate, {800, 600, 32}, false, false, false, 3), 0, 0,
-         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--fps", "60", "--mode",
+         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--fill", "--bats", "3", "--fps", "60", "--mode",
           "800x600x32"}},
         {"a frame-rate cap of 15", Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 3, 15), 0, 0,
-         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--bats", "3", "--fps", "15", "--mode",
+         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--fill", "--bats", "3", "--fps", "15", "--mode",
           "800x600x32"}},
+        {"the mode's own shape, with bars", Choices(kSceneCrypt, {800, 600, 32}, false, false, false, 3, 60, false), 0,
+         0,
+         {"--scene", "crypt", "--no-clouds", "--no-rain", "--no-sound", "--no-fill", "--bats", "3", "--fps", "60",
+          "--mode", "800x600x32"}},
         {"out-of-range bats are clamped", Choices(kSceneWitchHouse, {800, 600, 32}, false, false, false, 400), 0, 0,
-         {"--scene", "witch-house", "--no-clouds", "--no-rain", "--no-sound", "--bats", "100", "--fps", "60",
+         {"--scene", "witch-house", "--no-clouds", "--no-rain", "--no-sound", "--fill", "--bats", "100", "--fps", "60",
           "--mode", "800x600x32"}},
     };
     for (const Case& c : cases) {

@@ -53,7 +53,8 @@ LRESULT CApplication6::MsgProc(WindowHandle hwnd, std::uint32_t message, WPARAM 
         break;
     case WM_SIZE:
         // Only another program's window changes shape under us.
-        if (hostWindow != 0 && FAILED(ReshapePicture())) Fail("the picture could not follow the window's new shape");
+        if (hostWindow != 0 && FAILED(ReshapePicture(LowWord(lParam), HighWord(lParam))))
+            Fail("the picture could not follow the window's new shape");
         return 0;
     case WM_CLOSE:
         Log("(Closing window. Probably Alt+F4)");

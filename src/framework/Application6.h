@@ -30,10 +30,11 @@ public:
 
     HRESULT InitDevice();
     HRESULT CreateDeviceChain();
-    // After the window changed shape: the picture takes the new shape (a new
-    // back buffer and depth buffer of the new width), then PictureReshaped.
-    // Nothing happens unless the picture fills the window and its width moves.
-    HRESULT ReshapePicture();
+    // After the window changed to this size: the picture takes the new shape
+    // (a new back buffer and depth buffer of the new width), then
+    // PictureReshaped. Nothing happens unless the picture fills the window
+    // and its width moves.
+    HRESULT ReshapePicture(std::int32_t windowWidth, std::int32_t windowHeight);
     HRESULT RestoreDevice();
     HRESULT DeleteDevice();
     HRESULT PresentFrame();
@@ -99,8 +100,8 @@ public:
 private:
     void RunFrameLoop();
     void ReleaseDirectDraw();
-    // The width the window's shape asks for, 0 when it asks for none.
-    std::int32_t WidthForWindow();
+    // The width a window of this size asks for, 0 when it asks for none.
+    std::int32_t WidthForWindow(std::int32_t windowWidth, std::int32_t windowHeight);
     // The depth buffer at the picture's size, attached to the back buffer;
     // the viewport over the whole picture.
     HRESULT CreateDepthBuffer();

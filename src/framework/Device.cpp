@@ -73,7 +73,11 @@ HRESULT CApplication6::CreateDeviceChain() {
 
     // The window covers the screen (or the host's window) by now: a mode of
     // another shape draws the same height, as wide as the window wants.
-    if (const std::int32_t fitted = WidthForWindow()) width = fitted;
+    Rect shape;
+    if (window != 0 && platform.windows.GetWindowRect(window, &shape)) {
+        if (const std::int32_t fitted = WidthForWindow(shape.right - shape.left, shape.bottom - shape.top))
+            width = fitted;
+    }
 
     // 24 is the desktop depth most settings files name; no back buffer packs
     // 24 bits, and 32 holds the same colours.
@@ -119,10 +123,9 @@ HRESULT CApplication6::CreateDeviceChain() {
     return S_OK;
 }
 
-std::int32_t CApplication6::WidthForWindow() {
-    Rect shape;
-    if (!fillWindow || window == 0 || !platform.windows.GetWindowRect(window, &shape)) return 0;
-    const std::int32_t w = shape.right - shape.left, h = shape.bottom - shape.top;
+std::int32_t CApplication6::WidthForWindow(std::int32_t w, std::int32_t h) {
+    // A mode that cannot be had is not made one by the window's shape.
+    if (!fillWindow || width <= 0 || height <= 0) return 0;
     const std::int32_t fitted = FittedWidth(height, w, h, widestWidth != nullptr ? widestWidth(height) : 0);
     if (fitted <= 0 || fitted == width) return 0;
     Log(("Picture " + ModeText(fitted, height) + " for a window of " + ModeText(w, h)).c_str());
@@ -167,8 +170,8 @@ HRESULT CApplication6::SetViewportGeometry() {
     return S_OK;
 }
 
-HRESULT CApplication6::ReshapePicture() {
-    const std::int32_t fitted = WidthForWindow();
+HRESULT CApplication6::ReshapePicture(std::int32_t windowWidth, std::int32_t windowHeight) {
+    const std::int32_t fitted = WidthForWindow(windowWidth, windowHeight);
     if (fitted == 0 || !deviceReady) return S_OK;
     width = fitted;
     HRESULT hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),

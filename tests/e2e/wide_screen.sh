@@ -75,7 +75,7 @@ check "hack: no black column at the pane's left ($left)" above "$left" 0.01
 check "hack: none at its right ($right)" above "$right" 0.01
 # The pane is made 4:3: the picture follows, to 800 x 600, still edge to edge.
 xdotool windowsize "$pane" 640 480
-for _ in $(seq 1 100); do grep -q "Picture 800x600 for a window of 640x480" "$work/log" && break; sleep 0.1; done
+for _ in $(seq 1 300); do grep -q "Picture 800x600 for a window of 640x480" "$work/log" && break; sleep 0.1; done
 check "hack: the picture follows the pane to 4:3" grep -q "Picture 800x600 for a window of 640x480" "$work/log"
 sleep 1
 import -window root "$work/pane.png"

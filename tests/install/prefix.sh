@@ -95,12 +95,12 @@ check "no number or check box, which pass nothing at their default" \
 args=$(xmllint --xpath '//@arg-set' "$dialog" | sed 's/^ *arg-set="\(.*\)"$/\1/')
 for needed in "--scene rotate" "--scene crypt" "--scene graveyard" "--scene witch-house" --clouds --no-clouds \
         --rain --no-rain --sound --no-sound "--bats 0" "--bats 12" "--bats 100" "--fps 0" "--fps 60" \
-        "--mode 1024x768x32" "--mode 1024x768x16"; do
+        "--mode 1024x768x32" "--mode 1024x768x16" --fill --no-fill; do
     check "the dialog offers $needed" grep -qx -- "$needed" <<< "$args"
 done
 # A line with no options shows each list's first choice: the installed default.
 for select in "scene|--scene rotate" "bats|--bats 12" "fps|--fps 60" "mode|--mode 1024x768x32" "clouds|--clouds" \
-        "rain|--rain" "sound|--no-sound"; do
+        "rain|--rain" "sound|--no-sound" "fill|--fill"; do
     first=$(xpath "$dialog" "//select[@id='${select%%|*}']/option[1]/@arg-set")
     check "the ${select%%|*} list starts with the default (${select#*|}): $first" test "$first" = "${select#*|}"
 done

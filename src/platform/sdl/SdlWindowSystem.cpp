@@ -261,9 +261,9 @@ void SdlWindowSystem::Translate(const SDL_Event& event) {
                 const HostEvent host = HostEventOf(event, entry.second);
                 if (host.kind == HostEvent::Resized) {
                     if (SDL_Window* sdlWindow = SdlWindowOf(entry.first)) ResizeInHost(sdlWindow, host.width, host.height);
-                    // The picture follows the new shape; one pending reshape
-                    // reads the size it ends at.
-                    if (!IsQueued(entry.first, WM_SIZE)) Queue(entry.first, WM_SIZE, 0, 0);
+                    // The picture follows the new shape. SDL learns our
+                    // window's new size only later, so the message says it.
+                    Queue(entry.first, WM_SIZE, 0, MakePointParam(host.width, host.height));
                 } else if (host.kind == HostEvent::Gone && hostGone.insert(entry.first).second) {
                     // Our window went with it: nothing may draw into it again.
                     if (!IsQueued(entry.first, WM_CLOSE)) Queue(entry.first, WM_CLOSE, 0, 0);
