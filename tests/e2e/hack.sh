@@ -98,7 +98,8 @@ check "no window of its own at the top level" bash -c "! xwininfo -root -childre
 check "the picture's window lives in the first pane" bash -c "xwininfo -tree -id $a_pane | grep -q 'Hollowmere'"
 check "the picture's window lives in the second pane" bash -c "xwininfo -tree -id $b_pane | grep -q 'Hollowmere'"
 
-# The pane's size is followed; the picture keeps its aspect inside it.
+# The pane's size is followed and the picture takes its shape, up to the
+# widest painting (600 high: 1440 x 600, 576 x 240 in a pane of 640 x 240).
 xdotool windowsize "$a_pane" 640 240
 sleep 1.5
 # The GL context's own window, never shown, lies in the pane too, at 1x1.
@@ -106,7 +107,8 @@ child_geometry=$(xwininfo -tree -id "$a_pane" | grep -v '"Hollowmere".*  1x1+' |
     sed -n 's/.*"Hollowmere".*  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
 check "the picture's window follows the pane to 640x240 ($child_geometry)" test "$child_geometry" = "640x240+0+0"
 import -window root "$work/resized.png"
-check "bars left and right of the picture" test "$(brightness "$work/resized.png" 100x240+2+2)" = 0
+check "bars left and right beyond the widest painting" test "$(brightness "$work/resized.png" 28x236+2+2)" = 0
+check "the picture from there on" above "$(brightness "$work/resized.png" 60x200+40+20)" 0.01
 check "the picture in the middle" above "$(brightness "$work/resized.png" 300x200+170+20)" 0.03
 
 # Input belongs to the pane's owner: keys, buttons and moves end nothing.
