@@ -8,6 +8,7 @@
 
 #include "Encoders.h"
 #include "Image.h"
+#include "scenes/SceneTable.h"
 
 enum class PictureFormat { Jpeg, DdsArgb, DdsDxt1, DdsDxt5 };
 
@@ -33,6 +34,9 @@ struct AssetSet {
     std::vector<SoundAsset> sounds;
     std::vector<MeshAsset> meshes;
 };
+
+// A file of the scene's own archive folder, as the scenes' table names it.
+inline std::string InFolder(Scene scene, const char* file) { return std::string(FindScene(scene)->folder) + "/" + file; }
 
 // Each module adds its own assets.
 void AddGraveyardAssets(AssetSet& set);
