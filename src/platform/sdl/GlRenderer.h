@@ -147,6 +147,11 @@ private:
         std::uint32_t lastFactor = 0;
     };
 
+    // Textures are made, filled and read back on a unit of their own, which no
+    // stage samples, so that doing it never disturbs what a batch has bound;
+    // the present samples the back buffer there too.
+    static constexpr GLuint kUploadUnit = 2;
+
     GlRenderer() = default;
     bool Init();
     GlDrawState CurrentState() const;
@@ -161,6 +166,7 @@ private:
     void PayDepth();
     // Level 0 of the bound texture as a picture the back buffer's kind.
     void AllocatePicture(int w, int h, int depthBits);
+    void BindOnUploadUnit(GLuint texture);
     void ForgetBlit();
     void CopyBlit();
     void Pace();
@@ -193,7 +199,7 @@ private:
     GlDrawState applied{};
     GLuint appliedProgram = 0;
     GLuint boundDrawFramebuffer = ~0u;
-    GLuint boundTexture[3] = {~0u, ~0u, ~0u};
+    GLuint boundTexture[kUploadUnit + 1] = {~0u, ~0u, ~0u};
     GLuint boundSampler[2] = {~0u, ~0u};
     GLenum activeUnit = 0;
     bool depthMask = true;

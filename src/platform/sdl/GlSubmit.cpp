@@ -301,10 +301,7 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     batch.resize(batch.size() - 6);
     Flush();
     blitCopy.picture = NewTexture();
-    glActiveTexture(GL_TEXTURE0 + 2);  // the unit uploads use, which no stage samples
-    activeUnit = 2;
-    glBindTexture(GL_TEXTURE_2D, blitCopy.picture);
-    boundTexture[2] = blitCopy.picture;
+    BindOnUploadUnit(blitCopy.picture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     AllocatePicture(width, height, bits);  // as the back buffer's, so the copy stays a copy
     glGenFramebuffers(1, &blitCopy.framebuffer);
