@@ -179,6 +179,8 @@ bool GlRenderer::CreateBackBuffer(int w, int h, int depthBits) {
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
     if (colorTexture != 0) DeleteTexture(colorTexture);
     framebuffer = colorTexture = 0;
+    depthAttached = false;
+    depthClearOwed = false;
     colorTexture = NewTexture();
     BindOnUploadUnit(colorTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -217,6 +219,7 @@ bool GlRenderer::AttachDepth(GLuint renderbuffer, bool withStencil) {
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, renderbuffer);
+    depthAttached = renderbuffer != 0;
     return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
