@@ -18,6 +18,8 @@
 # gives the median over RUNS runs (default 3) of each figure, and of each
 # scene's ratio to the floor of the same run. The load average is printed
 # with each run: on a machine shared with other work the figures mean little.
+# CPUS (a taskset list, such as 0,1) keeps the X server and the programs on
+# those processors, to see what a smaller machine would.
 set -u
 
 if [ "${1:-}" = "--screen" ]; then
@@ -96,6 +98,12 @@ for need in "$build/hollowmere" "$build/resource.dat" "$build/bench/hm_floor"; d
 done
 command -v xvfb-run > /dev/null || { echo "floor_cost: needs xvfb-run" >&2; exit 2; }
 self=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
+pin=()
+if [ -n "${CPUS:-}" ]; then
+    command -v taskset > /dev/null || { echo "floor_cost: CPUS needs taskset" >&2; exit 2; }
+    pin=(taskset -c "$CPUS")
+    echo "on processors $CPUS"
+fi
 all=$(mktemp)
 trap 'rm -f "$all"' EXIT
 
@@ -103,7 +111,7 @@ for run in $(seq "$runs"); do
     echo "run $run of $runs; load:$(uptime | sed 's/.*load average://')"
     for size in "1024 768" "1365 768" "1920 1080"; do
         read -r w h <<< "$size"
-        xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash "$self" --screen "$build" "$w" "$h" "$seconds" |
+        ${pin[@]+"${pin[@]}"} xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash "$self" --screen "$build" "$w" "$h" "$seconds" |
             awk -v r="$run" '{ print r, $0 }' | tee -a "$all" | sed 's/^[0-9]* /  /'
     done
 done
