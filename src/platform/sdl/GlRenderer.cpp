@@ -262,7 +262,6 @@ void GlRenderer::DeleteTexture(GLuint texture) {
         if (bound == texture) bound = ~0u;
     stateKnown = false;
     texelBounds.erase(texture);
-    opaqueTextures.erase(texture);
     if (blitCopy.texture == texture) ForgetBlit();
     glDeleteTextures(1, &texture);
 }
@@ -286,8 +285,6 @@ void GlRenderer::Upload(GLuint texture, int w, int h, GLenum internalFormat, GLe
     else if (internalFormat == GL_RGB5_A1) alphaMask = 0x8000u;
     else if (internalFormat == GL_RGBA4) alphaMask = 0xF000u;
     texelBounds[texture] = FindTexelBounds(w, h, bytes, alphaMask, pixels);
-    if (internalFormat == GL_RGB8) opaqueTextures.insert(texture);
-    else opaqueTextures.erase(texture);
 }
 
 void GlRenderer::BindOnUploadUnit(GLuint texture) {

@@ -31,7 +31,6 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Display.h"
@@ -172,9 +171,6 @@ private:
     void BindOnUploadUnit(GLuint texture);
     void ForgetBlit();
     void CopyBlit();
-    // Holds a one-to-one blit of a texture without alpha as a copy from the
-    // texture itself; false when GL cannot read from it.
-    bool CopyFromTexture(GLuint texture, const Rect& source, const Rect& dest);
     void Pace();
     bool ComposeWindow(int* w, int* h);
     // The back buffer drawn over the rectangle to of the window framebuffer; false
@@ -226,19 +222,13 @@ private:
     bool batchFlatZ = false;  // every vertex at z 0 of a pre-transformed draw
 
     std::unordered_map<GLuint, TexelBounds> texelBounds;
-    // Textures of eight bits a channel whose format has no alpha.
-    std::unordered_set<GLuint> opaqueTextures;
 
     // The last opaque blit, as drawn: copying it gives the same pixels
     // without shading them again.
     struct BlitCopy {
         GLuint texture = 0;  // 0: nothing held
         Rect source{}, dest{};
-        // What the framebuffer reads from: a picture of ours, or (picture 0)
-        // the texture itself; from holds the copy's source corners in it,
-        // x0, y0, x1, y1 as glBlitFramebuffer takes them.
         GLuint framebuffer = 0, picture = 0;
-        Rect from{};
     };
     BlitCopy blitCopy;
     // Scissored batches whose depth writes outside the scissor are still to

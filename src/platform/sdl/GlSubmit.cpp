@@ -270,8 +270,6 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     state.texture[0] = texture;
     const bool sameSize = (source.right - source.left) == (dest.right - dest.left) &&
                           (source.bottom - source.top) == (dest.bottom - dest.top);
-    if (sameSize && bits == 32 && opaqueTextures.count(texture) != 0 && CopyFromTexture(texture, source, dest))
-        return;
     // Smooth stretching of whole surfaces; a part of one is point-sampled so
     // nothing from outside it bleeds in at its edges.
     const bool whole = source.left == 0 && source.top == 0 && source.right == texWidth && source.bottom == texHeight;
@@ -327,43 +325,17 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     blitCopy.texture = texture;
     blitCopy.source = source;
     blitCopy.dest = dest;
-    // Rows of the back buffer are GL's, bottom up; the picture holds the blit where it lands.
-    blitCopy.from = Rect{dest.left, height - dest.bottom, dest.right, height - dest.top};
     CopyBlit();
-}
-
-bool GlRenderer::CopyFromTexture(GLuint texture, const Rect& source, const Rect& dest) {
-    // One to one, point sampled, alpha 1 where the texture has none, as the
-    // draw writes it: the texels themselves, with no picture of the back
-    // buffer's size to hold them twice.
-    MakeCurrent();
-    Flush();
-    ForgetBlit();
-    glGenFramebuffers(1, &blitCopy.framebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, blitCopy.framebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        ForgetBlit();
-        return false;
-    }
-    blitCopy.texture = texture;
-    blitCopy.source = source;
-    blitCopy.dest = dest;
-    // The texture's rows run top down as uploaded, so the copy turns them over.
-    blitCopy.from = Rect{source.left, source.bottom, source.right, source.top};
-    CopyBlit();
-    return true;
 }
 
 void GlRenderer::CopyBlit() {
     // Rows of the back buffer are GL's, bottom up.
     const Rect& d = blitCopy.dest;
-    const Rect& f = blitCopy.from;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, blitCopy.framebuffer);
     BindFramebuffer(framebuffer);
     SetScissor(nullptr);
-    glBlitFramebuffer(f.left, f.top, f.right, f.bottom, d.left, height - d.bottom, d.right, height - d.top,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(d.left, height - d.bottom, d.right, height - d.top, d.left, height - d.bottom, d.right,
+                      height - d.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void GlRenderer::ForgetBlit() {
