@@ -58,7 +58,11 @@ if [ "${1:-}" = "--screen" ]; then
     env "${hud[@]}" "$build/bench/hm_floor" "$w" "$h" > /dev/null 2>&1 &
     pid=$!
     sleep 2
-    measure "floor ${w}x$h"
+    if kill -0 "$pid" 2> /dev/null; then
+        measure "floor ${w}x$h"
+    else
+        echo "floor ${w}x$h nan nan nan"
+    fi
 
     while read -r name scene; do
         rm -rf "$work/hud" "$work/cfg" && mkdir -p "$work/hud" "$work/cfg/hollowmere"
