@@ -373,6 +373,54 @@ TEST(GlDisplay, ABltAgainShowsWhatItsPictureHoldsNow) {
     }
 }
 
+TEST(GlDisplay, AOneToOneBltShowsThePicturesTexelsEveryTime) {
+    // One to one the blit is its texels, the first time and each time it is
+    // copied again, wherever it lands; alpha is 1 as the draw writes it,
+    // whatever the picture's own.
+    struct Case {
+        const char* name;
+        std::uint32_t alphaMask, alpha;  // the picture's format and the alpha of its texels
+        Rect source, dest;
+    };
+    const Case cases[] = {
+        {"the whole picture where it lies", 0, 0, Rect{0, 0, 16, 12}, Rect{0, 0, 16, 12}},
+        {"the whole picture moved", 0, 0, Rect{0, 0, 16, 12}, Rect{9, 5, 25, 17}},
+        {"a part of it moved", 0, 0, Rect{3, 2, 11, 9}, Rect{20, 14, 28, 21}},
+        {"a picture with alpha", 0xFF000000, 0x40000000, Rect{0, 0, 16, 12}, Rect{9, 5, 25, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> words(16 * 12);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            words[i] = c.alpha | ((static_cast<std::uint32_t>(i) * 0x0B0705u) & 0xFFFFFF);
+        Rig rig;
+        ASSERT_TRUE(rig.Open(40, 30, 32)) << rig.failure;
+        Surface* picture = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, 16, 12,
+                                           RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, c.alphaMask), words);
+        ASSERT_NE(picture, nullptr);
+        rig.device->SetTexture(0, nullptr);
+        rig.Stage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE);
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time == 0 ? "drawn" : "copied");
+            // Something else over all of it first, which the blit must cover.
+            ASSERT_EQ(rig.FullQuad(0xFF00FF00), S_OK);
+            ASSERT_EQ(rig.backBuffer->Blt(&c.dest, picture, &c.source, DDBLT_WAIT), S_OK);
+            const std::vector<std::uint32_t> got = rig.Pixels();
+            int wrong = 0;
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    const bool inside = x >= c.dest.left && x < c.dest.right && y >= c.dest.top && y < c.dest.bottom;
+                    const std::size_t texel = static_cast<std::size_t>((y - c.dest.top + c.source.top) * 16 + x -
+                                                                       c.dest.left + c.source.left);
+                    const std::uint32_t want = inside ? 0xFF000000u | (words[texel] & 0xFFFFFF) : 0xFF00FF00u;
+                    wrong += got[static_cast<std::size_t>(y * 40 + x)] != want;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST(GlDisplay, SixteenBitBackBufferHoldsR5G6B5Values) {
     Rig rig;
     ASSERT_TRUE(rig.Open(4, 1, 16)) << rig.failure;

@@ -17,7 +17,17 @@
 
 namespace {
 
-constexpr GLuint kUploadUnit = 2;
+// The read framebuffer's w x h pixels, top row first: GL hands them bottom up.
+template <typename Pixel>
+void ReadTopDown(int w, int h, GLenum format, GLenum type, std::vector<Pixel>* out) {
+    const std::size_t row = static_cast<std::size_t>(w);
+    std::vector<Pixel> rows(row * static_cast<std::size_t>(h));
+    glReadPixels(0, 0, w, h, format, type, rows.data());
+    out->resize(rows.size());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out->data() + static_cast<std::size_t>(y) * row,
+                    rows.data() + static_cast<std::size_t>(h - 1 - y) * row, sizeof(Pixel) * row);
+}
 
 }  // namespace
 
@@ -176,11 +186,10 @@ bool GlRenderer::CreateBackBuffer(int w, int h, int depthBits) {
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
     if (colorTexture != 0) DeleteTexture(colorTexture);
     framebuffer = colorTexture = 0;
+    depthAttached = false;
+    depthClearOwed = false;
     colorTexture = NewTexture();
-    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
-    activeUnit = kUploadUnit;
-    glBindTexture(GL_TEXTURE_2D, colorTexture);
-    boundTexture[kUploadUnit] = colorTexture;
+    BindOnUploadUnit(colorTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     AllocatePicture(w, h, depthBits);
     glGenFramebuffers(1, &framebuffer);
@@ -217,6 +226,7 @@ bool GlRenderer::AttachDepth(GLuint renderbuffer, bool withStencil) {
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, withStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, renderbuffer);
+    depthAttached = renderbuffer != 0;
     return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -268,12 +278,7 @@ void GlRenderer::Upload(GLuint texture, int w, int h, GLenum internalFormat, GLe
     MakeCurrent();
     if (!batch.empty() && (batchState.texture[0] == texture || batchState.texture[1] == texture)) Flush();
     if (blitCopy.texture == texture) ForgetBlit();
-    if (activeUnit != kUploadUnit) {
-        glActiveTexture(GL_TEXTURE0 + kUploadUnit);
-        activeUnit = kUploadUnit;
-    }
-    glBindTexture(GL_TEXTURE_2D, texture);
-    boundTexture[kUploadUnit] = texture;
+    BindOnUploadUnit(texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, format, type, pixels);
 
@@ -289,14 +294,18 @@ void GlRenderer::Upload(GLuint texture, int w, int h, GLenum internalFormat, GLe
     texelBounds[texture] = FindTexelBounds(w, h, bytes, alphaMask, pixels);
 }
 
-void GlRenderer::Download(GLuint texture, GLenum format, GLenum type, void* pixels) {
-    MakeCurrent();
+void GlRenderer::BindOnUploadUnit(GLuint texture) {
     if (activeUnit != kUploadUnit) {
         glActiveTexture(GL_TEXTURE0 + kUploadUnit);
         activeUnit = kUploadUnit;
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     boundTexture[kUploadUnit] = texture;
+}
+
+void GlRenderer::Download(GLuint texture, GLenum format, GLenum type, void* pixels) {
+    MakeCurrent();
+    BindOnUploadUnit(texture);
     glGetTexImage(GL_TEXTURE_2D, 0, format, type, pixels);
 }
 
@@ -421,12 +430,7 @@ bool GlRenderer::DrawPresent(const Rect& to, bool exact) {
         glUseProgram(presentProgram);
         appliedProgram = presentProgram;
     }
-    if (activeUnit != kUploadUnit) {
-        glActiveTexture(GL_TEXTURE0 + kUploadUnit);
-        activeUnit = kUploadUnit;
-    }
-    glBindTexture(GL_TEXTURE_2D, colorTexture);
-    boundTexture[kUploadUnit] = colorTexture;
+    BindOnUploadUnit(colorTexture);
     glBindSampler(kUploadUnit, presentSampler[exact ? 0 : 1]);
     // Nothing of the scene's state applies to the present; the next draw sets it again.
     glDisable(GL_BLEND);
@@ -458,12 +462,7 @@ bool GlRenderer::ReadBackBuffer(std::vector<std::uint32_t>* argb) {
     MakeCurrent();
     Flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * height);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    argb->resize(rows.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(argb->data() + static_cast<std::size_t>(y) * width,
-                    rows.data() + static_cast<std::size_t>(height - 1 - y) * width, sizeof(std::uint32_t) * width);
+    ReadTopDown(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     return true;
 }
 
@@ -472,12 +471,7 @@ bool GlRenderer::ReadBackBuffer16(std::vector<std::uint16_t>* rgb565) {
     MakeCurrent();
     Flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    std::vector<std::uint16_t> rows(static_cast<std::size_t>(width) * height);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rows.data());
-    rgb565->resize(rows.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rgb565->data() + static_cast<std::size_t>(y) * width,
-                    rows.data() + static_cast<std::size_t>(height - 1 - y) * width, sizeof(std::uint16_t) * width);
+    ReadTopDown(width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb565);
     return true;
 }
 
@@ -488,11 +482,6 @@ bool GlRenderer::ReadWindow(std::vector<std::uint32_t>* argb, int* w, int* h) {
     // What the next swap would show: the composed picture in the window's back buffer.
     if (!ComposeWindow(w, h)) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    std::vector<std::uint32_t> rows(static_cast<std::size_t>(*w) * *h);
-    glReadPixels(0, 0, *w, *h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    argb->resize(rows.size());
-    for (int y = 0; y < *h; ++y)
-        std::memcpy(argb->data() + static_cast<std::size_t>(y) * *w,
-                    rows.data() + static_cast<std::size_t>(*h - 1 - y) * *w, sizeof(std::uint32_t) * *w);
+    ReadTopDown(*w, *h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     return true;
 }

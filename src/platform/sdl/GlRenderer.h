@@ -16,8 +16,10 @@
 //   of the back buffer's size and format, and copied from there while its
 //   texture, rectangles and back buffer stay the same;
 // - a batch is scissored to where it can change the picture (GlReach.h);
-//   depth that the fragments cut away would have written (a flat layer at
-//   z 0) is written after all, depth only, before anything can see it;
+// - depth is kept only where it can be told apart: a flat layer at z 0
+//   passes LESSEQUAL whatever is stored, so it is drawn without a depth
+//   test, and the zeros it would have written, like a clear of the whole
+//   depth buffer, are written only before anything can see them;
 // - pre-transformed vertices use pixel centres at .5 (GL's rule, no D3D
 //   half-pixel shift); the viewport always covers the whole back buffer.
 #include <SDL.h>
@@ -147,6 +149,11 @@ private:
         std::uint32_t lastFactor = 0;
     };
 
+    // Textures are made, filled and read back on a unit of their own, which no
+    // stage samples, so that doing it never disturbs what a batch has bound;
+    // the present samples the back buffer there too.
+    static constexpr GLuint kUploadUnit = 2;
+
     GlRenderer() = default;
     bool Init();
     GlDrawState CurrentState() const;
@@ -161,6 +168,7 @@ private:
     void PayDepth();
     // Level 0 of the bound texture as a picture the back buffer's kind.
     void AllocatePicture(int w, int h, int depthBits);
+    void BindOnUploadUnit(GLuint texture);
     void ForgetBlit();
     void CopyBlit();
     void Pace();
@@ -177,6 +185,10 @@ private:
     int maxSize = 0;
 
     GLuint framebuffer = 0, colorTexture = 0;
+    bool depthAttached = false;
+    // A clear of the whole depth buffer not yet done, and its value.
+    bool depthClearOwed = false;
+    float depthClearValue = 1.0f;
     int width = 0, height = 0, bits = 0;
     GLuint vao = 0, vbo = 0;
     std::size_t vboCapacity = 0;
@@ -193,7 +205,7 @@ private:
     GlDrawState applied{};
     GLuint appliedProgram = 0;
     GLuint boundDrawFramebuffer = ~0u;
-    GLuint boundTexture[3] = {~0u, ~0u, ~0u};
+    GLuint boundTexture[kUploadUnit + 1] = {~0u, ~0u, ~0u};
     GLuint boundSampler[2] = {~0u, ~0u};
     GLenum activeUnit = 0;
     bool depthMask = true;

@@ -8,9 +8,11 @@
 // - depth: ZENABLE, ZWRITEENABLE, ZFUNC; culling NONE, CW, CCW;
 // - addressing WRAP, MIRROR, CLAMP; point or linear filtering, no mipmaps;
 // - pre-transformed layers are scissored to where they can change the
-//   picture (GlReach.h); a scissored batch that wrote depth keeps its
-//   vertices until the depth is cleared, and draws them depth only before
-//   any batch that could tell the difference.
+//   picture (GlReach.h);
+// - a flat layer at z 0 is drawn without a depth test; one that writes
+//   depth keeps its vertices until the depth is cleared, and draws them
+//   depth only before any batch that could tell the difference; a clear of
+//   the whole depth buffer waits for that batch too.
 #include <algorithm>
 #include <cstring>
 
@@ -301,10 +303,7 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     batch.resize(batch.size() - 6);
     Flush();
     blitCopy.picture = NewTexture();
-    glActiveTexture(GL_TEXTURE0 + 2);  // the unit uploads use, which no stage samples
-    activeUnit = 2;
-    glBindTexture(GL_TEXTURE_2D, blitCopy.picture);
-    boundTexture[2] = blitCopy.picture;
+    BindOnUploadUnit(blitCopy.picture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     AllocatePicture(width, height, bits);  // as the back buffer's, so the copy stays a copy
     glGenFramebuffers(1, &blitCopy.framebuffer);
@@ -471,11 +470,15 @@ void GlRenderer::Apply(const GlDrawState& s) {
 void GlRenderer::Flush() {
     if (batch.empty()) return;
     MakeCurrent();
-    const bool flatWriter = batchState.zEnable && batchState.zWrite && batchFlatZ &&
-                            (batchState.zFunc == D3DCMP_LESSEQUAL || batchState.zFunc == D3DCMP_ALWAYS);
+    // A flat layer at z 0 passes LESSEQUAL or ALWAYS whatever is stored, so
+    // its colour needs no depth test, and the zeros it writes can wait.
+    const bool alwaysPasses = batchState.zEnable && batchFlatZ &&
+                              (batchState.zFunc == D3DCMP_LESSEQUAL || batchState.zFunc == D3DCMP_ALWAYS);
     // Anything else that tests or writes depth must find it as it would have been.
-    if (batchState.zEnable && !flatWriter) PayDepth();
-    Apply(batchState);
+    if (batchState.zEnable && !alwaysPasses) PayDepth();
+    GlDrawState drawn = batchState;
+    if (alwaysPasses) drawn.zEnable = drawn.zWrite = drawn.zFunc = 0;
+    Apply(drawn);
     SetScissor(batchBounded ? &batchReach[0] : nullptr);
     Submit(batch);
     if (batchBounded && !batchReach[1].Empty()) {
@@ -483,7 +486,7 @@ void GlRenderer::Flush() {
         SetScissor(&batchReach[1]);
         Submit(batch);
     }
-    if (batchBounded && batchState.zEnable && batchState.zWrite) {
+    if (alwaysPasses && batchState.zWrite && depthAttached) {
         depthOwed.push_back(DepthOwed{batchState, batch});
         // A program that never clears its depth should not make this grow.
         if (depthOwed.size() > 64) PayDepth();
@@ -507,6 +510,23 @@ void GlRenderer::SetScissor(const PixelRect* rect) {
 }
 
 void GlRenderer::PayDepth() {
+    if (!depthAttached) {
+        // Nothing would have kept it.
+        depthOwed.clear();
+        depthClearOwed = false;
+        return;
+    }
+    if (depthClearOwed) {
+        depthClearOwed = false;
+        BindFramebuffer(framebuffer);
+        SetScissor(nullptr);
+        glClearDepth(depthClearValue);
+        if (!depthMask) {
+            glDepthMask(GL_TRUE);
+            depthMask = true;
+        }
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     if (depthOwed.empty()) return;
     std::vector<DepthOwed> owed;
     owed.swap(depthOwed);
@@ -546,23 +566,32 @@ void GlRenderer::Clear(const Rect* rects, std::uint32_t count, std::uint32_t fla
     if (framebuffer == 0) return;
     MakeCurrent();
     Flush();
-    BindFramebuffer(framebuffer);
-    SetScissor(nullptr);
-    if (flags & D3DCLEAR_ZBUFFER) {
+    bool depthToo = (flags & D3DCLEAR_ZBUFFER) != 0 && depthAttached;
+    if (depthToo) {
         bool whole = count == 0 || rects == nullptr;
         for (std::uint32_t i = 0; i < count && !whole; ++i)
             whole = rects[i].left <= 0 && rects[i].top <= 0 && rects[i].right >= width && rects[i].bottom >= height;
-        // A clear of part of it must come after what was owed there.
-        if (whole) depthOwed.clear();
-        else PayDepth();
+        if (whole) {
+            // Done when something first tests depth; a frame that never
+            // does never pays for it.
+            depthOwed.clear();
+            depthClearOwed = true;
+            depthClearValue = z;
+            depthToo = false;
+        } else {
+            // A clear of part of it must come after what was owed there.
+            PayDepth();
+        }
     }
+    BindFramebuffer(framebuffer);
+    SetScissor(nullptr);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                      ((color >> 24) & 0xFF) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & D3DCLEAR_ZBUFFER) {
+    if (depthToo) {
         glClearDepth(z);
         if (!depthMask) {
             glDepthMask(GL_TRUE);
