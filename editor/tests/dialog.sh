@@ -156,6 +156,12 @@ xdotool type --delay 20 24
 key Tab
 check "a new frame-rate cap restarts the preview" new_preview "$preview"
 check "it runs at most 24 frames a second" runs_with "$preview" "--fps 24"
+# Filling the screen is on; its check box keeps the mode's own shape.
+check "the preview fills the screen's shape" runs_with "$preview" "--fill"
+preview=$(preview_pid)
+key alt+n
+check "keeping the mode's shape restarts the preview" new_preview "$preview"
+check "it runs with the mode's own shape" runs_with "$preview" "--no-fill"
 key alt+s
 check "the dialog ends after Save" gone_within "$dialog_pid" 10
 check "no screensaver is left behind after Save" gone_within "$preview" 10
@@ -164,6 +170,7 @@ check "the file names the graveyard" test "$(xpath "$user" /duskmoore/scene/inde
 check "and clouds off (toggled three times)" test "$(xpath "$user" /duskmoore/scene/clouds/@value)" = 0
 check "the rest as it was installed: bats" test "$(xpath "$user" /duskmoore/scene/bats/@value)" = 12
 check "the frame-rate cap is written" test "$(xpath "$user" /duskmoore/scene/fps/@value)" = 24
+check "the mode's own shape is written" test "$(xpath "$user" /duskmoore/scene/fill/@value)" = 0
 check "the mode is added to the file's list and chosen" \
     test "$(xpath "$user" "concat(/duskmoore/videomode/@value,' ',count(/duskmoore/videomode/mode),' ',/duskmoore/videomode/mode[2]/@width,'x',/duskmoore/videomode/mode[2]/@height,'x',/duskmoore/videomode/mode[2]/@colordepth)")" = "1 2 800x600x16"
 check "the installed defaults are untouched" grep -q '<index value="1" last="0" />' "$app/settings.xml"
