@@ -10,7 +10,7 @@
 
 // Values that replace what settings.xml says, for one run only; never written back.
 struct SettingsOverrides {
-    std::optional<std::int32_t> sceneFileNumber;  // file numbering: 0 rotate, 1 crypt, 2 graveyard, 3 witch's house
+    std::optional<std::int32_t> sceneFileNumber;  // the settings file's: 0 each in turn, else a scene's row
     std::optional<std::int32_t> clouds;           // 0 or 1
     std::optional<std::int32_t> rain;             // 0 or 1
     std::optional<std::int32_t> sound;            // 0 or 1

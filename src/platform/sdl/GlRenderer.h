@@ -39,7 +39,8 @@
 class Surface;
 
 // Where a back buffer of src size lands in a window of dst size, aspect kept
-// and centred; window coordinates with y up, as glBlitFramebuffer wants.
+// and centred (one made for the window's shape fills it whole); window
+// coordinates with y up, as glBlitFramebuffer wants.
 Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 
 // The state one batch is drawn with. Plain words only: compared with memcmp.
