@@ -5,6 +5,8 @@
 // hours of the whole scene on the fake platform.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -525,6 +527,47 @@ TEST(WitchHouseSoak, HoursOfTheWholeSceneKeepFireEventsAndMemoryFlat) {
     RecordProperty("glows", glows);
     RecordProperty("flashes", flashes);
     RecordProperty("bolts", bolts);
+}
+
+}  // namespace
+
+namespace {
+
+// The wide room's pumpkins and dark corners: only where the picture shows
+// them, and at their layout places.
+TEST(WitchHouseScene, TheWideRoomsPumpkinsAndCornersOnlyWhereThePictureShowsThem) {
+    struct Case {
+        const char* name;
+        int width;
+        std::size_t pumpkins;
+        std::int32_t eyePairs;
+    };
+    const Case cases[] = {
+        {"4:3", 1024, 3, 4},
+        {"16:9: none of the sides' yet", 1366, 3, 4},
+        {"the chest's pumpkin shows from 243 columns beside, the barrel's from 248", 1024 + 2 * 245, 4, 4},
+        {"the widest: all of them", 1888, 5, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WitchHouse g(c.width, 768);
+        ASSERT_EQ(g.Frame(), S_OK);
+        const std::vector<const FakeDraw*> lights = g.DrawsWith("03_pumpkin_light");
+        ASSERT_EQ(lights.size(), c.pumpkins);
+        const CanvasMap m(c.width, 768);
+        for (std::size_t i = 0; i < lights.size(); ++i) {
+            EXPECT_NEAR(lights[i]->positions[0][0], m.X(witchlayout::kPumpkinLights[i][0].x), 1e-3) << i;
+            EXPECT_NEAR(lights[i]->positions[0][1], m.Y(witchlayout::kPumpkinLights[i][0].y), 1e-3) << i;
+        }
+        // Chosen outside the glow, over many frames every shown pair comes up, no other.
+        std::set<std::int32_t> chosen;
+        for (int frame = 0; frame < 200; ++frame) {
+            ASSERT_EQ(g.Frame(), S_OK);
+            chosen.insert(g.app->SceneAs<WitchHouseScene>().eyePair);
+        }
+        EXPECT_EQ(static_cast<std::int32_t>(chosen.size()), c.eyePairs);
+        EXPECT_EQ(*chosen.rbegin(), c.eyePairs - 1);
+    }
 }
 
 }  // namespace

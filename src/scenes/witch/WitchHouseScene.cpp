@@ -14,7 +14,6 @@
 using namespace layers;
 using namespace witchlayout;
 
-
 const std::vector<TextureEntry>& WitchHouseScene::Textures() const {
     static const std::vector<TextureEntry> textures = {
         {"03_bg", "Scene02/bg.jpg", true, 2, "Scene02/bg_wide.jpg"},
@@ -64,26 +63,21 @@ bool Shows(const CanvasMap& canvas, float left, float right) {
     return left >= -canvas.Margin() && right <= CanvasMap::kLayoutWidth + canvas.Margin();
 }
 
-// The rows of a table the picture shows, the 4:3 ones first: an index drawn
-// as Rand() % count picks the same row at 4:3 as it always did.
-template <class Showing>
-std::vector<std::int32_t> Showable(std::int32_t count, Showing shows) {
-    std::vector<std::int32_t> rows;
-    for (std::int32_t row = 0; row < count; ++row)
-        if (shows(row)) rows.push_back(row);
-    return rows;
+// How many of a table's rows the picture shows: its first ones (the tables
+// stand in the order a widening picture shows them), the 4:3 ones always,
+// so a row drawn as Rand() % count is at 4:3 the one it always was.
+std::int32_t ShownEyePairs(const CanvasMap& canvas) {
+    std::int32_t shown = kEyePairsAt43;
+    while (shown < kEyePairCount &&
+           Shows(canvas, kEyePairs[shown][0].x - kEyeHalfWidth, kEyePairs[shown][1].x + kEyeHalfWidth))
+        ++shown;
+    return shown;
 }
 
-std::vector<std::int32_t> ShownEyePairs(const CanvasMap& canvas) {
-    return Showable(kEyePairCount, [&canvas](std::int32_t row) {
-        return Shows(canvas, kEyePairs[row][0].x - kEyeHalfWidth, kEyePairs[row][1].x + kEyeHalfWidth);
-    });
-}
-
-std::vector<std::int32_t> ShownPumpkins(const CanvasMap& canvas) {
-    return Showable(kPumpkinCount, [&canvas](std::int32_t row) {
-        return Shows(canvas, kPumpkinFlashes[row].left, kPumpkinFlashes[row].right);
-    });
+std::int32_t ShownPumpkins(const CanvasMap& canvas) {
+    std::int32_t shown = kPumpkinsAt43;
+    while (shown < kPumpkinCount && Shows(canvas, kPumpkinFlashes[shown].left, kPumpkinFlashes[shown].right)) ++shown;
+    return shown;
 }
 }  // namespace
 
@@ -127,10 +121,7 @@ void WitchHouseScene::Frame(SceneContext& c, BatBlock& bats) {
     // chosen anew on every frame outside the glow.
     const double cycle = c.events.ElapsedFraction(WitchCycle);
     if (cycle > 0.8) DrawEyes(c, cycle);
-    else {
-        const std::vector<std::int32_t> shown = ShownEyePairs(c.canvas);
-        eyePair = shown[Rand() % static_cast<std::int32_t>(shown.size())];
-    }
+    else eyePair = Rand() % ShownEyePairs(c.canvas);
 
     DrawCageAndFireplace(c);
 
@@ -149,10 +140,7 @@ void WitchHouseScene::Frame(SceneContext& c, BatBlock& bats) {
 
     const double flash = c.events.ElapsedFraction(Apparition);
     if (flash > 0) DrawPumpkinFlash(c, flash);
-    else {
-        const std::vector<std::int32_t> shown = ShownPumpkins(c.canvas);
-        flashChoice = shown[Rand() % static_cast<std::int32_t>(shown.size())];
-    }
+    else flashChoice = Rand() % ShownPumpkins(c.canvas);
 
     DrawRoomLight(c);
 }
@@ -238,7 +226,8 @@ void WitchHouseScene::DrawPumpkinLights(SceneContext& c) const {
     Blend(d, D3DBLEND_SRCALPHA, D3DBLEND_ONE);
     d.SetTexture(0, c.Picture("03_pumpkin_light"));
     d.SetTexture(1, c.Picture("03_pumpkin_a"));
-    for (const std::int32_t row : ShownPumpkins(c.canvas)) {
+    const std::int32_t shown = ShownPumpkins(c.canvas);
+    for (std::int32_t row = 0; row < shown; ++row) {
         const auto& corners = kPumpkinLights[row];
         ScreenQuad light = ScreenQuad().Coords(0, 0.25f, pumpkinLightScroll, pumpkinLightScroll + 0.25f);
         for (int i = 0; i < 4; ++i) {
