@@ -13,6 +13,29 @@ namespace cryptart {
 
 namespace {
 
+// Fallen stones scattered at a wall's foot: count blocks at random across
+// [left, right), their bottoms from base + dyFrom to base + dyTo, of random
+// width and height, each turned by up to turn either way.
+struct RubbleShape {
+    std::uint32_t seed;
+    int count;
+    float left, right, base, dyFrom, dyTo, wFrom, wTo, hFrom, hTo, turn;
+};
+PathFn Rubble(const RubbleShape& r) {
+    return [r](cairo_t* cr) {
+        Random random(r.seed);
+        for (int i = 0; i < r.count; ++i) {
+            const double x = random.Range(r.left, r.right), y = r.base + random.Range(r.dyFrom, r.dyTo);
+            const double w = random.Range(r.wFrom, r.wTo), h = random.Range(r.hFrom, r.hTo);
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_rotate(cr, random.Range(-r.turn, r.turn));
+            cairo_rectangle(cr, -w / 2, -h, w, h);
+            cairo_restore(cr);
+        }
+    };
+}
+
 // ---- The ruin, west of the chapel, farther back and paler with distance.
 
 constexpr float kRuinLeft = -340, kRuinRight = -120, kRuinBase = 454;
@@ -347,18 +370,7 @@ void PaintRuin(Image& bg, const Frame& f) {
     rubble.lit = 0.8f;
     rubble.bevel = 1.5f;
     rubble.seed = 1115;
-    PaintStone(bg, f, [](cairo_t* cr) {
-        Random random(1117);
-        for (int i = 0; i < 9; ++i) {
-            const double x = random.Range(-140, -96), y = kRuinBase + random.Range(-2, 6);
-            const double w = random.Range(5, 11), h = random.Range(3, 6);
-            cairo_save(cr);
-            cairo_translate(cr, x, y);
-            cairo_rotate(cr, random.Range(-0.4f, 0.4f));
-            cairo_rectangle(cr, -w / 2, -h, w, h);
-            cairo_restore(cr);
-        }
-    }, rubble, light);
+    PaintStone(bg, f, Rubble({1117, 9, -140, -96, kRuinBase, -2, 6, 5, 11, 3, 6, 0.4f}), rubble, light);
 }
 
 void PaintChurchyardWall(Image& bg, const Frame& f) {
@@ -380,18 +392,7 @@ void PaintChurchyardWall(Image& bg, const Frame& f) {
     pier.seed = 1127;
     PaintStone(bg, f, AppendPiers, pier, light);
     // The stones that fell from the broken end.
-    PaintStone(bg, f, [](cairo_t* cr) {
-        Random random(1129);
-        for (int i = 0; i < 7; ++i) {
-            const double x = random.Range(-62, -18), y = kWallBase + random.Range(-1, 8);
-            const double w = random.Range(7, 14), h = random.Range(4, 7);
-            cairo_save(cr);
-            cairo_translate(cr, x, y);
-            cairo_rotate(cr, random.Range(-0.5f, 0.5f));
-            cairo_rectangle(cr, -w / 2, -h, w, h);
-            cairo_restore(cr);
-        }
-    }, coping, light);
+    PaintStone(bg, f, Rubble({1129, 7, -62, -18, kWallBase, -1, 8, 7, 14, 4, 7, 0.5f}), coping, light);
     PaintShadow(bg, f, -200, kWallBase + 4, 240, 7, 0.45f);
     PaintGrass(bg, f, 1131, -420, kWallEnd + 20, [](float) { return kWallBase + 2; }, 12, 260, 0, 30);
 }
