@@ -73,6 +73,7 @@ HRESULT CApplication6::CreateDeviceChain() {
 
     // The window covers the screen (or the host's window) by now: a mode of
     // another shape draws the same height, as wide as the window wants.
+    const std::int32_t modeWidth = width;
     Rect shape;
     if (window != 0 && platform.windows.GetWindowRect(window, &shape)) {
         if (const std::int32_t fitted = WidthForWindow(shape.right - shape.left, shape.bottom - shape.top))
@@ -84,6 +85,14 @@ HRESULT CApplication6::CreateDeviceChain() {
     if (colorDepth == 24) colorDepth = 32;
     hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                                     static_cast<std::uint32_t>(colorDepth));
+    // A wider picture than the card takes still leaves the mode itself,
+    // with bars; and a mode that fails is reported as the mode it was.
+    if (FAILED(hr) && width != modeWidth) {
+        Log(("Picture " + ModeText(width, height) + " refused; the mode's own " + ModeText(modeWidth, height)).c_str());
+        width = modeWidth;
+        hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                        static_cast<std::uint32_t>(colorDepth));
+    }
     if (FAILED(hr)) {
         const bool depthKnown = colorDepth == 16 || colorDepth == 32;
         Fail("cannot use the video mode " + ModeText(width, height) + " at " + std::to_string(colorDepth) +

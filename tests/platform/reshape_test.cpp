@@ -85,3 +85,46 @@ TEST(Reshape, AFailedModeEndsTheRunWithAReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Full screen on a 16:9 screen: the picture is made as wide as the screen
+// wants; where the card refuses that width, the mode's own is taken (with
+// bars), and a mode refused too is reported as the mode it was.
+TEST(PictureShape, AWidthTheCardRefusesFallsBackToTheModesOwn) {
+    struct Case {
+        const char* name;
+        std::uint32_t widest;  // the card's widest mode; 0 any
+        HRESULT result;
+        int width;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"taken", 0, S_OK, 1365, ""},
+        {"too wide: the mode's own", 1200, S_OK, 1024, ""},
+        {"the mode refused too", 1000, DDERR_INVALIDMODE, 1024,
+         "cannot use the video mode 1024x768 at 32 bits: the graphics card does not take that size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        fake.system.commandLine = "hollowmere /s";
+        CSaverApp app(fake.platform, 1);
+        fake.windows.RegisterClass(WindowClass{"DX6APP", &CApplication6::AppWndProc, true});
+        app.width = 1024;
+        app.height = 768;
+        app.fillWindow = true;
+        app.widestWidth = &CanvasMap::WidestPicture;
+        fake.display.state.widestMode = c.widest;
+        // The window is made the screen's size, as full screen makes it.
+        fake.windows.onCreate = [&fake](WindowHandle w) { fake.windows.rects[w] = Rect{0, 0, 1920, 1080}; };
+        fake.display.CreateDisplay(&app.directDraw);
+        app.directDraw->QueryDisplay4(&app.directDraw4);
+        EXPECT_EQ(app.CreateDeviceChain(), c.result);
+        EXPECT_EQ(app.width, c.width);
+        EXPECT_EQ(app.FailureReason(), c.reason);
+        if (SUCCEEDED(c.result)) EXPECT_EQ(fake.display.state.modeWidth, static_cast<std::uint32_t>(c.width));
+    }
+}
+
+}  // namespace

@@ -366,6 +366,7 @@ public:
     HRESULT SetDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel) override {
         HRESULT hr = Call("SetDisplayMode",
                           std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(bitsPerPixel));
+        if (SUCCEEDED(hr) && state.widestMode != 0 && width > state.widestMode) hr = DDERR_INVALIDMODE;
         if (SUCCEEDED(hr)) {
             state.modeWidth = width;
             state.modeHeight = height;

@@ -54,6 +54,8 @@ struct FakeDisplayState {
     ViewportDesc lastViewport;
     std::vector<PixelFormat> textureFormats;
     std::uint32_t modeWidth = 0, modeHeight = 0, modeBits = 0;
+    // The widest mode the card takes, as a real one has a largest size; 0: any.
+    std::uint32_t widestMode = 0;
 
     // The device's current state; reset to a fresh device's by CreateDevice.
     std::map<D3DRENDERSTATETYPE, std::uint32_t> renderStates;
