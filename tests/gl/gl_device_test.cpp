@@ -343,10 +343,10 @@ TEST(GlDevice, DrawsWithTheSameStateBecomeOneBatch) {
     rig.device->SetTransform(D3DTRANSFORMSTATE_WORLD, Translation(0, -2, 4));
     Square(rig, 0, 0, 0.5f, 0xFF0000FF);
     ASSERT_EQ(rig.device->EndScene(), S_OK);
-    EXPECT_EQ(rig.renderer->drawCalls - before, 2u);
     // Every square is where its own transform put it: square i covers NDC
     // x (i - 4) / 4 .. (i - 3.5) / 4, i.e. pixels 8i + 0..4, rows 20..24.
-    const std::vector<std::uint32_t> pixels = rig.Pixels();
+    const std::vector<std::uint32_t> pixels = rig.Pixels();  // runs what the frame kept
+    EXPECT_EQ(rig.renderer->drawCalls - before, 2u);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(Near(pixels[static_cast<std::size_t>(22 * 64 + 8 * i + 2)], 0xFFFF00));

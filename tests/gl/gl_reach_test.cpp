@@ -97,6 +97,7 @@ Drawn DrawLayer(bool scissor, const std::function<void(Rig&)>& layer) {
         return drawn;
     }
     rig.renderer->scissorToReach = scissor;
+    rig.renderer->redrawDamageOnly = false;  // the query counts what each Flush draws
     std::vector<std::uint32_t> noise(kW * kH);
     std::uint32_t seed = 12345;
     for (std::uint32_t& n : noise) {

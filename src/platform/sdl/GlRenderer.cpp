@@ -182,6 +182,7 @@ bool GlRenderer::AttachWindow(SDL_Window* target) {
 bool GlRenderer::CreateBackBuffer(int w, int h, int depthBits) {
     MakeCurrent();
     Flush();
+    ForgetFrames();  // of the picture about to go
     ForgetBlit();
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
     if (colorTexture != 0) DeleteTexture(colorTexture);
@@ -221,6 +222,8 @@ bool GlRenderer::AttachDepth(GLuint renderbuffer, bool withStencil) {
     MakeCurrent();
     Flush();
     PayDepth();
+    RunKept();
+    lastFrameKnown = false;  // its depth is not this one
     BindFramebuffer(framebuffer);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -259,6 +262,8 @@ void GlRenderer::DeleteTexture(GLuint texture) {
     if (texture == 0) return;
     MakeCurrent();
     if (!batch.empty() && (batchState.texture[0] == texture || batchState.texture[1] == texture)) Flush();
+    if (Kept(texture)) RunKept();
+    generations.erase(texture);
     for (std::size_t i = 0; i < device.textureIds.size(); ++i) {
         if (device.textureIds[i] == texture) {
             device.textureIds[i] = 0;
@@ -277,6 +282,9 @@ void GlRenderer::Upload(GLuint texture, int w, int h, GLenum internalFormat, GLe
                         const void* pixels) {
     MakeCurrent();
     if (!batch.empty() && (batchState.texture[0] == texture || batchState.texture[1] == texture)) Flush();
+    // What is kept drew the old picture.
+    if (Kept(texture)) RunKept();
+    generations[texture] = nextGeneration++;
     if (blitCopy.texture == texture) ForgetBlit();
     BindOnUploadUnit(texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -326,6 +334,7 @@ void GlRenderer::DeleteDepthBuffer(GLuint renderbuffer) {
     if (renderbuffer == 0) return;
     MakeCurrent();
     Flush();
+    RunKept();
     glDeleteRenderbuffers(1, &renderbuffer);
 }
 
@@ -448,6 +457,7 @@ bool GlRenderer::Present() {
     if (framebuffer == 0) return false;
     MakeCurrent();
     Flush();
+    RunFrame();
     int w = 0, h = 0;
     if (ComposeWindow(&w, &h)) {
         SDL_GL_SwapWindow(window);
@@ -461,6 +471,7 @@ bool GlRenderer::ReadBackBuffer(std::vector<std::uint32_t>* argb) {
     if (framebuffer == 0) return false;
     MakeCurrent();
     Flush();
+    RunKept();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     ReadTopDown(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
     return true;
@@ -470,6 +481,7 @@ bool GlRenderer::ReadBackBuffer16(std::vector<std::uint16_t>* rgb565) {
     if (framebuffer == 0) return false;
     MakeCurrent();
     Flush();
+    RunKept();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     ReadTopDown(width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb565);
     return true;
@@ -479,6 +491,7 @@ bool GlRenderer::ReadWindow(std::vector<std::uint32_t>* argb, int* w, int* h) {
     if (framebuffer == 0) return false;
     MakeCurrent();
     Flush();
+    RunKept();
     // What the next swap would show: the composed picture in the window's back buffer.
     if (!ComposeWindow(w, h)) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

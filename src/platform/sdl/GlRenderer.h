@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/Display.h"
+#include "platform/sdl/GlDamage.h"
 #include "platform/sdl/GlReach.h"
 
 class Surface;
@@ -140,6 +141,9 @@ public:
     // The present draws the back buffer with a program of its own rather than
     // Mesa's blit; the tests compare the two.
     bool presentByProgram = true;
+    // Each frame drawn again only where it differs from the last (off:
+    // every draw everywhere, the same pixels at more cost; for tests).
+    bool redrawDamageOnly = true;
     std::uint64_t drawCalls = 0;  // glDraw* issued, for benchmarks
     std::uint64_t presents = 0;   // pictures swapped onto a window, for benchmarks
 
@@ -172,6 +176,40 @@ private:
     void BindOnUploadUnit(GLuint texture);
     void ForgetBlit();
     void CopyBlit();
+
+    // What is done to the back buffer: run at once, or kept for the present.
+    struct BackCommand {
+        enum class Kind : std::uint8_t { Draw, Clear, Copy };
+        Kind kind = Kind::Draw;
+        bool scissored = false;
+        PixelRect scissor;  // its own, GL coordinates
+        PixelRect reach;    // where it can change anything
+        // Draw
+        GlDrawState state{};
+        bool colourWrites = true;  // false: depth only
+        std::vector<GlVertex> vertices;
+        std::uint64_t generation[2] = {0, 0};  // of the textures it reads
+        // Clear
+        GLbitfield mask = 0;
+        std::uint32_t colour = 0;
+        float z = 1.0f;
+        // Copy: the held blit as it was, and where it goes
+        std::uint64_t copyGeneration = 0;
+        Rect dest{};
+    };
+    void Emit(BackCommand command);
+    // Inside clip only when there is one; vertices: a part of the command's.
+    void Run(const BackCommand& command, const PixelRect* clip, const std::vector<GlVertex>* vertices = nullptr);
+    // Runs what is kept at once, everywhere; the frame is then drawn whole.
+    void RunKept();
+    // At the present: what is kept, only where the frame differs from the last.
+    void RunFrame();
+    void ForgetFrames();
+    void Damage(const BackCommand& command, DamageRegion& damage) const;
+    void DamageBetween(const BackCommand& now, const BackCommand& before, DamageRegion& damage) const;
+    bool FrameStandsAlone() const;
+    bool Kept(GLuint texture) const;
+    std::uint64_t Generation(GLuint texture) const;
     void Pace();
     bool ComposeWindow(int* w, int* h);
     // The back buffer drawn over the rectangle to of the window framebuffer; false
@@ -223,6 +261,16 @@ private:
     bool batchFlatZ = false;  // every vertex at z 0 of a pre-transformed draw
 
     std::unordered_map<GLuint, TexelBounds> texelBounds;
+
+    // This frame's commands, from the last present on (those from kept on
+    // not yet run), and the last frame's, all run.
+    std::vector<BackCommand> frame, lastFrame;
+    std::size_t kept = 0;
+    bool frameWhole = false;      // run everywhere already: drawn whole
+    bool lastFrameKnown = false;  // the back buffer holds what lastFrame draws
+    std::unordered_map<GLuint, std::uint64_t> generations;  // of each texture's contents
+    std::uint64_t nextGeneration = 1;
+    std::uint64_t blitGeneration = 0;  // of the held blit's picture
 
     // The last opaque blit, as drawn: copying it gives the same pixels
     // without shading them again.

@@ -12,9 +12,12 @@
 // - a flat layer at z 0 is drawn without a depth test; one that writes
 //   depth keeps its vertices until the depth is cleared, and draws them
 //   depth only before any batch that could tell the difference; a clear of
-//   the whole depth buffer waits for that batch too.
+//   the whole depth buffer waits for that batch too;
+// - what is done to the back buffer is kept until the present, which runs
+//   it only where the frame differs from the last (GlDamage.h, GlFrame.cpp).
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/GlShaders.h"
@@ -322,6 +325,7 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
     SetScissor(nullptr);
     Submit(quad);
     BindFramebuffer(framebuffer);
+    blitGeneration = nextGeneration++;
     blitCopy.texture = texture;
     blitCopy.source = source;
     blitCopy.dest = dest;
@@ -329,17 +333,21 @@ void GlRenderer::Blit(GLuint texture, int texWidth, int texHeight, const Rect& s
 }
 
 void GlRenderer::CopyBlit() {
-    // Rows of the back buffer are GL's, bottom up.
-    const Rect& d = blitCopy.dest;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, blitCopy.framebuffer);
-    BindFramebuffer(framebuffer);
-    SetScissor(nullptr);
-    glBlitFramebuffer(d.left, height - d.bottom, d.right, height - d.top, d.left, height - d.bottom, d.right,
-                      height - d.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BackCommand copy;
+    copy.kind = BackCommand::Kind::Copy;
+    copy.copyGeneration = blitGeneration;
+    copy.dest = blitCopy.dest;
+    Emit(std::move(copy));
 }
 
 void GlRenderer::ForgetBlit() {
     if (blitCopy.framebuffer != 0) {
+        // A copy still to be run reads the picture about to go.
+        for (std::size_t k = kept; k < frame.size(); ++k)
+            if (frame[k].kind == BackCommand::Kind::Copy) {
+                RunKept();
+                break;
+            }
         if (boundDrawFramebuffer == blitCopy.framebuffer) BindFramebuffer(framebuffer);
         glDeleteFramebuffers(1, &blitCopy.framebuffer);
     }
@@ -476,15 +484,20 @@ void GlRenderer::Flush() {
                               (batchState.zFunc == D3DCMP_LESSEQUAL || batchState.zFunc == D3DCMP_ALWAYS);
     // Anything else that tests or writes depth must find it as it would have been.
     if (batchState.zEnable && !alwaysPasses) PayDepth();
-    GlDrawState drawn = batchState;
-    if (alwaysPasses) drawn.zEnable = drawn.zWrite = drawn.zFunc = 0;
-    Apply(drawn);
-    SetScissor(batchBounded ? &batchReach[0] : nullptr);
-    Submit(batch);
+    BackCommand draw;
+    draw.state = batchState;
+    if (alwaysPasses) draw.state.zEnable = draw.state.zWrite = draw.state.zFunc = 0;
+    draw.scissored = batchBounded;
+    draw.scissor = batchReach[0];
+    draw.vertices = batch;
     if (batchBounded && !batchReach[1].Empty()) {
         // The second part: apart from the first, so no pixel is blended twice.
-        SetScissor(&batchReach[1]);
-        Submit(batch);
+        BackCommand second = draw;
+        second.scissor = batchReach[1];
+        Emit(std::move(draw));
+        Emit(std::move(second));
+    } else {
+        Emit(std::move(draw));
     }
     if (alwaysPasses && batchState.zWrite && depthAttached) {
         depthOwed.push_back(DepthOwed{batchState, batch});
@@ -518,28 +531,25 @@ void GlRenderer::PayDepth() {
     }
     if (depthClearOwed) {
         depthClearOwed = false;
-        BindFramebuffer(framebuffer);
-        SetScissor(nullptr);
-        glClearDepth(depthClearValue);
-        if (!depthMask) {
-            glDepthMask(GL_TRUE);
-            depthMask = true;
-        }
-        glClear(GL_DEPTH_BUFFER_BIT);
+        BackCommand clear;
+        clear.kind = BackCommand::Kind::Clear;
+        clear.mask = GL_DEPTH_BUFFER_BIT;
+        clear.z = depthClearValue;
+        Emit(std::move(clear));
     }
     if (depthOwed.empty()) return;
     std::vector<DepthOwed> owed;
     owed.swap(depthOwed);
-    SetScissor(nullptr);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (DepthOwed& o : owed) {
         // Depth only: no texture need still be there.
-        o.state.texture[0] = o.state.texture[1] = 0;
-        o.state.sampler[0] = o.state.sampler[1] = 0;
-        Apply(o.state);
-        Submit(o.vertices);
+        BackCommand draw;
+        draw.state = o.state;
+        draw.state.texture[0] = draw.state.texture[1] = 0;
+        draw.state.sampler[0] = draw.state.sampler[1] = 0;
+        draw.colourWrites = false;
+        draw.vertices = std::move(o.vertices);
+        Emit(std::move(draw));
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlRenderer::Submit(const std::vector<GlVertex>& vertices) {
@@ -583,36 +593,25 @@ void GlRenderer::Clear(const Rect* rects, std::uint32_t count, std::uint32_t fla
             PayDepth();
         }
     }
-    BindFramebuffer(framebuffer);
-    SetScissor(nullptr);
-    GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET) {
-        glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
-                     ((color >> 24) & 0xFF) / 255.0f);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if (depthToo) {
-        glClearDepth(z);
-        if (!depthMask) {
-            glDepthMask(GL_TRUE);
-            depthMask = true;
-        }
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (mask == 0) return;
+    BackCommand clear;
+    clear.kind = BackCommand::Kind::Clear;
+    if (flags & D3DCLEAR_TARGET) clear.mask |= GL_COLOR_BUFFER_BIT;
+    if (depthToo) clear.mask |= GL_DEPTH_BUFFER_BIT;
+    clear.colour = color;
+    clear.z = z;
+    if (clear.mask == 0) return;
     if (count == 0 || rects == nullptr) {
-        glClear(mask);
+        Emit(std::move(clear));
         return;
     }
-    glEnable(GL_SCISSOR_TEST);
     for (std::uint32_t i = 0; i < count; ++i) {
         const Rect& r = rects[i];
         const int left = std::max(0, r.left), top = std::max(0, r.top);
         const int right = std::min(width, r.right), bottom = std::min(height, r.bottom);
         if (left >= right || top >= bottom) continue;
-        glScissor(left, height - bottom, right - left, bottom - top);
-        glClear(mask);
+        BackCommand part = clear;
+        part.scissored = true;
+        part.scissor = PixelRect{left, height - bottom, right, height - top};
+        Emit(std::move(part));
     }
-    glDisable(GL_SCISSOR_TEST);
-    scissorRect = PixelRect{-1, -1, -1, -1};
 }

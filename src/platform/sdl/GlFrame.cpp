@@ -1,0 +1,263 @@
+// The frame kept until its present, and run again only where it differs
+// from the last one (see GlDamage.h for why that leaves the same pixels).
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/sdl/GlRenderer.h"
+
+namespace {
+
+// Each rectangle is one more pass over the frame's draws.
+constexpr std::size_t kMaxPasses = 4;
+// How far ahead a draw that came or went is looked for.
+constexpr std::size_t kLookAhead = 4;
+
+bool SameVertices(const std::vector<GlVertex>& a, const std::vector<GlVertex>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(GlVertex)) == 0);
+}
+
+bool SameRect(const PixelRect& a, const PixelRect& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+}  // namespace
+
+std::uint64_t GlRenderer::Generation(GLuint texture) const {
+    if (texture == 0) return 0;
+    auto found = generations.find(texture);
+    return found != generations.end() ? found->second : 0;
+}
+
+bool GlRenderer::Kept(GLuint texture) const {
+    for (std::size_t k = kept; k < frame.size(); ++k) {
+        const BackCommand& c = frame[k];
+        if (c.kind == BackCommand::Kind::Draw && (c.state.texture[0] == texture || c.state.texture[1] == texture))
+            return true;
+    }
+    return false;
+}
+
+void GlRenderer::Emit(BackCommand command) {
+    const PixelRect whole{0, 0, width, height};
+    switch (command.kind) {
+        case BackCommand::Kind::Draw: {
+            PixelRect reach;
+            for (std::size_t i = 0; i + 2 < command.vertices.size(); i += 3) {
+                const PixelRect t = TriangleReach(&command.vertices[i], width, height);
+                if (t.Empty()) continue;
+                reach = reach.Empty() ? t
+                                      : PixelRect{std::min(reach.x0, t.x0), std::min(reach.y0, t.y0),
+                                                  std::max(reach.x1, t.x1), std::max(reach.y1, t.y1)};
+            }
+            command.reach = reach;
+            for (int s = 0; s < 2; ++s) command.generation[s] = Generation(command.state.texture[s]);
+            break;
+        }
+        case BackCommand::Kind::Clear: command.reach = whole; break;
+        case BackCommand::Kind::Copy: {
+            // Rows of the back buffer are GL's, bottom up.
+            const Rect& d = command.dest;
+            command.reach = Intersect(PixelRect{d.left, height - d.bottom, d.right, height - d.top}, whole);
+            break;
+        }
+    }
+    if (command.scissored) command.reach = Intersect(command.reach, command.scissor);
+    if (!redrawDamageOnly) {
+        Run(command, nullptr);
+        return;
+    }
+    frame.push_back(std::move(command));
+}
+
+void GlRenderer::Run(const BackCommand& c, const PixelRect* clip, const std::vector<GlVertex>* vertices) {
+    PixelRect scissor = c.scissor;
+    bool scissored = c.scissored;
+    if (clip != nullptr) {
+        scissor = scissored ? Intersect(scissor, *clip) : *clip;
+        scissored = true;
+        if (scissor.Empty()) return;
+    }
+    switch (c.kind) {
+        case BackCommand::Kind::Draw:
+            if (!c.colourWrites) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            Apply(c.state);
+            SetScissor(scissored ? &scissor : nullptr);
+            Submit(vertices != nullptr ? *vertices : c.vertices);
+            if (!c.colourWrites) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            break;
+        case BackCommand::Kind::Clear:
+            BindFramebuffer(framebuffer);
+            SetScissor(scissored ? &scissor : nullptr);
+            if (c.mask & GL_COLOR_BUFFER_BIT)
+                glClearColor(((c.colour >> 16) & 0xFF) / 255.0f, ((c.colour >> 8) & 0xFF) / 255.0f,
+                             (c.colour & 0xFF) / 255.0f, ((c.colour >> 24) & 0xFF) / 255.0f);
+            if (c.mask & GL_DEPTH_BUFFER_BIT) {
+                glClearDepth(c.z);
+                if (!depthMask) {
+                    glDepthMask(GL_TRUE);
+                    depthMask = true;
+                }
+            }
+            glClear(c.mask);
+            break;
+        case BackCommand::Kind::Copy: {
+            if (blitCopy.framebuffer == 0) return;
+            // The copy's own rectangle cut down rather than a scissor, which
+            // would keep Mesa from copying the rows as they are.
+            const PixelRect r = clip != nullptr ? Intersect(c.reach, *clip) : c.reach;
+            if (r.Empty()) return;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, blitCopy.framebuffer);
+            BindFramebuffer(framebuffer);
+            SetScissor(nullptr);
+            glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            break;
+        }
+    }
+}
+
+void GlRenderer::RunKept() {
+    if (kept == frame.size()) return;
+    for (std::size_t k = kept; k < frame.size(); ++k) Run(frame[k], nullptr);
+    kept = frame.size();
+    frameWhole = true;
+}
+
+void GlRenderer::ForgetFrames() {
+    frame.clear();
+    lastFrame.clear();
+    kept = 0;
+    frameWhole = false;
+    lastFrameKnown = false;
+}
+
+bool GlRenderer::FrameStandsAlone() const {
+    const PixelRect whole{0, 0, width, height};
+    bool covered = false, depthCleared = false;
+    for (const BackCommand& c : frame) {
+        const bool everywhere = !c.scissored || SameRect(Intersect(c.scissor, whole), whole);
+        switch (c.kind) {
+            case BackCommand::Kind::Clear:
+                if ((c.mask & GL_DEPTH_BUFFER_BIT) && everywhere) depthCleared = true;
+                if ((c.mask & GL_COLOR_BUFFER_BIT) && !covered) {
+                    if (!everywhere) return false;
+                    covered = true;
+                }
+                break;
+            case BackCommand::Kind::Copy:
+                if (!covered) {
+                    if (!SameRect(c.reach, whole)) return false;
+                    covered = true;
+                }
+                break;
+            case BackCommand::Kind::Draw:
+                // Depth left from other frames would be read.
+                if (c.state.zEnable && !depthCleared) return false;
+                // Measured: a frame drawing in depth costs more drawn again
+                // in parts (its depth cleared part by part) than whole.
+                if (c.state.zEnable) return false;
+                if (c.colourWrites && !covered) return false;
+                break;
+        }
+    }
+    return covered;
+}
+
+void GlRenderer::Damage(const BackCommand& c, DamageRegion& damage) const {
+    damage.Add(c.reach);
+}
+
+void GlRenderer::DamageBetween(const BackCommand& now, const BackCommand& before, DamageRegion& damage) const {
+    const bool sameFrame = now.scissored == before.scissored && (!now.scissored || SameRect(now.scissor, before.scissor));
+    bool same = sameFrame;
+    switch (now.kind) {
+        case BackCommand::Kind::Draw:
+            same = same && now.generation[0] == before.generation[0] && now.generation[1] == before.generation[1];
+            if (same && now.vertices.size() == before.vertices.size()) {
+                // Triangle by triangle: a flock moves a bat at a time.
+                for (std::size_t i = 0; i + 2 < now.vertices.size(); i += 3) {
+                    if (std::memcmp(&now.vertices[i], &before.vertices[i], 3 * sizeof(GlVertex)) == 0) continue;
+                    for (const BackCommand* c : {&now, &before}) {
+                        PixelRect t = TriangleReach(&c->vertices[i], width, height);
+                        if (c->scissored) t = Intersect(t, c->scissor);
+                        damage.Add(t);
+                    }
+                }
+                return;
+            }
+            same = same && SameVertices(now.vertices, before.vertices);
+            break;
+        case BackCommand::Kind::Clear: same = same && now.colour == before.colour && now.z == before.z; break;
+        case BackCommand::Kind::Copy:
+            same = same && now.copyGeneration == before.copyGeneration && SameRect(now.reach, before.reach);
+            break;
+    }
+    if (same) return;
+    Damage(now, damage);
+    Damage(before, damage);
+}
+
+void GlRenderer::RunFrame() {
+    if (frameWhole || !lastFrameKnown || !FrameStandsAlone()) {
+        for (std::size_t k = kept; k < frame.size(); ++k) Run(frame[k], nullptr);
+    } else {
+        // Alike: the same kind drawn the same way; what they draw may differ.
+        auto alike = [](const BackCommand& a, const BackCommand& b) {
+            if (a.kind != b.kind) return false;
+            if (a.kind == BackCommand::Kind::Clear) return a.mask == b.mask;
+            if (a.kind == BackCommand::Kind::Copy) return true;
+            return a.colourWrites == b.colourWrites && std::memcmp(&a.state, &b.state, sizeof a.state) == 0;
+        };
+        DamageRegion damage(width, height);
+        std::size_t i = 0, j = 0;
+        while (i < frame.size() && j < lastFrame.size()) {
+            if (alike(frame[i], lastFrame[j])) {
+                DamageBetween(frame[i], lastFrame[j], damage);
+                ++i;
+                ++j;
+                continue;
+            }
+            // One that went, or one that came; else one in place of another.
+            std::size_t gone = 0, came = 0;
+            for (std::size_t k = 1; k <= kLookAhead && gone == 0 && j + k < lastFrame.size(); ++k)
+                if (alike(frame[i], lastFrame[j + k])) gone = k;
+            for (std::size_t k = 1; k <= kLookAhead && came == 0 && i + k < frame.size(); ++k)
+                if (alike(frame[i + k], lastFrame[j])) came = k;
+            if (gone != 0 && (came == 0 || gone <= came)) {
+                for (std::size_t k = 0; k < gone; ++k) Damage(lastFrame[j + k], damage);
+                j += gone;
+            } else if (came != 0) {
+                for (std::size_t k = 0; k < came; ++k) Damage(frame[i + k], damage);
+                i += came;
+            } else {
+                Damage(frame[i++], damage);
+                Damage(lastFrame[j++], damage);
+            }
+        }
+        for (; i < frame.size(); ++i) Damage(frame[i], damage);
+        for (; j < lastFrame.size(); ++j) Damage(lastFrame[j], damage);
+        std::vector<GlVertex> part;
+        for (const PixelRect& rect : damage.Rects(kMaxPasses)) {
+            for (const BackCommand& c : frame) {
+                if (Intersect(c.reach, rect).Empty()) continue;
+                if (c.kind != BackCommand::Kind::Draw || c.vertices.size() <= 6) {
+                    Run(c, &rect);
+                    continue;
+                }
+                // Of a flock, only the bats in this part of the picture.
+                part.clear();
+                for (std::size_t i = 0; i + 2 < c.vertices.size(); i += 3) {
+                    PixelRect t = TriangleReach(&c.vertices[i], width, height);
+                    if (c.scissored) t = Intersect(t, c.scissor);
+                    if (!Intersect(t, rect).Empty()) part.insert(part.end(), &c.vertices[i], &c.vertices[i] + 3);
+                }
+                if (!part.empty()) Run(c, &rect, &part);
+            }
+        }
+    }
+    lastFrame.swap(frame);
+    frame.clear();
+    kept = 0;
+    frameWhole = false;
+    lastFrameKnown = true;
+}
