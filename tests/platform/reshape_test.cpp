@@ -1,7 +1,9 @@
 // A hack's host window changes shape: the picture takes the new width (a
 // new back buffer and depth buffer), the scene's pixel-bound layers follow;
-// nothing moves for the same shape, for a full-screen run or without fill.
+// nothing moves for the same shape, for a full-screen run, without fill or
+// once the run is closing.
 #include <gtest/gtest.h>
+#include <string>
 
 #include "scenes/graveyard/GraveyardScene.h"
 #include "support/SceneRig.h"
@@ -52,7 +54,7 @@ TEST(Reshape, AHostWindowOfANewShapeGetsAPictureOfItsShape) {
     }
 }
 
-TEST(Reshape, NothingMovesForTheSameShapeForFullScreenOrWithoutFill) {
+TEST(Reshape, NothingMovesForTheSameShapeForFullScreenWithoutFillOrClosing) {
     struct Case {
         const char* name;
         WindowHandle host;
@@ -63,12 +65,14 @@ TEST(Reshape, NothingMovesForTheSameShapeForFullScreenOrWithoutFill) {
         {"the same shape, another size", 77, true, 640, 480},
         {"full screen", 0, true, 1920, 1080},
         {"the mode's own shape", 77, false, 1920, 1080},
+        {"closing", 77, true, 1920, 1080},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reshape r;
         r.app->hostWindow = c.host;
         r.app->fillWindow = c.fill;
+        r.app->closeRequested = std::string(c.name) == "closing";
         r.Resized(c.windowWidth, c.windowHeight);
         EXPECT_EQ(r.app->width, 1024);
         EXPECT_EQ(r.fake.log.Count("SetDisplayMode"), 0);

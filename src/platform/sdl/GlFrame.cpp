@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t kMaxPasses = 4;
 // How far ahead a draw that came or went is looked for.
 constexpr std::size_t kLookAhead = 4;
+// Commands kept for a frame at most; the scenes draw a few dozen.
+constexpr std::size_t kMostKept = 4096;
 
 bool SameVertices(const std::vector<GlVertex>& a, const std::vector<GlVertex>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(GlVertex)) == 0);
@@ -66,6 +68,13 @@ void GlRenderer::Emit(BackCommand command) {
     if (!redrawDamageOnly) {
         Run(command, nullptr);
         return;
+    }
+    if (frame.size() >= kMostKept) {
+        // A program drawing on and on without presenting: run it as it comes.
+        RunKept();
+        frame.clear();
+        kept = 0;
+        frameCut = true;
     }
     frame.push_back(std::move(command));
 }
@@ -127,7 +136,7 @@ void GlRenderer::ForgetFrames() {
     frame.clear();
     lastFrame.clear();
     kept = 0;
-    frameWhole = false;
+    frameWhole = frameCut = false;
     lastFrameKnown = false;
 }
 
@@ -198,7 +207,7 @@ void GlRenderer::DamageBetween(const BackCommand& now, const BackCommand& before
 }
 
 void GlRenderer::RunFrame() {
-    if (frameWhole || !lastFrameKnown || !FrameStandsAlone()) {
+    if (frameWhole || frameCut || !lastFrameKnown || !FrameStandsAlone()) {
         for (std::size_t k = kept; k < frame.size(); ++k) Run(frame[k], nullptr);
     } else {
         // Alike: the same kind drawn the same way; what they draw may differ.
@@ -259,5 +268,6 @@ void GlRenderer::RunFrame() {
     frame.clear();
     kept = 0;
     frameWhole = false;
-    lastFrameKnown = true;
+    lastFrameKnown = !frameCut;  // the record of a cut frame is not all it drew
+    frameCut = false;
 }

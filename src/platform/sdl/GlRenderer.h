@@ -267,6 +267,7 @@ private:
     std::vector<BackCommand> frame, lastFrame;
     std::size_t kept = 0;
     bool frameWhole = false;      // run everywhere already: drawn whole
+    bool frameCut = false;        // its first commands no longer kept
     bool lastFrameKnown = false;  // the back buffer holds what lastFrame draws
     std::unordered_map<GLuint, std::uint64_t> generations;  // of each texture's contents
     std::uint64_t nextGeneration = 1;
