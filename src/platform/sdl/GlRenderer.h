@@ -158,6 +158,8 @@ private:
     // stage samples, so that doing it never disturbs what a batch has bound;
     // the present samples the back buffer there too.
     static constexpr GLuint kUploadUnit = 2;
+    // Rasterising threads asked of Mesa's software driver at most.
+    static constexpr int kRasterThreads = 4;
 
     GlRenderer() = default;
     bool Init();
