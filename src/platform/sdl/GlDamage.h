@@ -25,7 +25,6 @@ public:
     DamageRegion(int width, int height);
     void Add(const PixelRect& rect);
     void AddAll();
-    bool All() const { return all; }
     bool Empty() const;
     // At most maxRects rectangles, on the grid of tiles and inside the
     // picture, that hold every pixel added; the whole picture when all of

@@ -142,12 +142,11 @@ void GlRenderer::ForgetFrames() {
 
 bool GlRenderer::FrameStandsAlone() const {
     const PixelRect whole{0, 0, width, height};
-    bool covered = false, depthCleared = false;
+    bool covered = false;
     for (const BackCommand& c : frame) {
         const bool everywhere = !c.scissored || SameRect(Intersect(c.scissor, whole), whole);
         switch (c.kind) {
             case BackCommand::Kind::Clear:
-                if ((c.mask & GL_DEPTH_BUFFER_BIT) && everywhere) depthCleared = true;
                 if ((c.mask & GL_COLOR_BUFFER_BIT) && !covered) {
                     if (!everywhere) return false;
                     covered = true;
@@ -160,10 +159,9 @@ bool GlRenderer::FrameStandsAlone() const {
                 }
                 break;
             case BackCommand::Kind::Draw:
-                // Depth left from other frames would be read.
-                if (c.state.zEnable && !depthCleared) return false;
-                // Measured: a frame drawing in depth costs more drawn again
-                // in parts (its depth cleared part by part) than whole.
+                // Drawn in parts, a frame that tests depth would need its
+                // depth cleared part by part, which measured dearer than
+                // drawing it whole.
                 if (c.state.zEnable) return false;
                 if (c.colourWrites && !covered) return false;
                 break;
@@ -177,8 +175,7 @@ void GlRenderer::Damage(const BackCommand& c, DamageRegion& damage) const {
 }
 
 void GlRenderer::DamageBetween(const BackCommand& now, const BackCommand& before, DamageRegion& damage) const {
-    const bool sameFrame = now.scissored == before.scissored && (!now.scissored || SameRect(now.scissor, before.scissor));
-    bool same = sameFrame;
+    bool same = now.scissored == before.scissored && (!now.scissored || SameRect(now.scissor, before.scissor));
     switch (now.kind) {
         case BackCommand::Kind::Draw:
             same = same && now.generation[0] == before.generation[0] && now.generation[1] == before.generation[1];
@@ -255,10 +252,10 @@ void GlRenderer::RunFrame() {
                 }
                 // Of a flock, only the bats in this part of the picture.
                 part.clear();
-                for (std::size_t i = 0; i + 2 < c.vertices.size(); i += 3) {
-                    PixelRect t = TriangleReach(&c.vertices[i], width, height);
+                for (std::size_t v = 0; v + 2 < c.vertices.size(); v += 3) {
+                    PixelRect t = TriangleReach(&c.vertices[v], width, height);
                     if (c.scissored) t = Intersect(t, c.scissor);
-                    if (!Intersect(t, rect).Empty()) part.insert(part.end(), &c.vertices[i], &c.vertices[i] + 3);
+                    if (!Intersect(t, rect).Empty()) part.insert(part.end(), &c.vertices[v], &c.vertices[v] + 3);
                 }
                 if (!part.empty()) Run(c, &rect, &part);
             }

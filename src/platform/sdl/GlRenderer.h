@@ -20,6 +20,8 @@
 //   passes LESSEQUAL whatever is stored, so it is drawn without a depth
 //   test, and the zeros it would have written, like a clear of the whole
 //   depth buffer, are written only before anything can see them;
+// - what a frame does to the back buffer is kept until its present and run
+//   again only where it differs from the last frame (GlDamage.h);
 // - pre-transformed vertices use pixel centres at .5 (GL's rule, no D3D
 //   half-pixel shift); the viewport always covers the whole back buffer.
 #include <SDL.h>
