@@ -179,8 +179,8 @@ Drawn Frames(bool damageOnly) {
                     {D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA}});
         rig.device->SetTexture(0, still);
         rig.Quad(10, 10, 40, 34, 0xFFFFFFFF);
-        rig.Quad(84, 0, 100, kH, 0xFFFFFFFF);  // over the columns the moved background leaves as they were
         rig.device->SetTexture(0, moving);
+        rig.Quad(84, 0, 100, kH, 0xFFFFFFFF);  // over the columns the moved background leaves as they were
         if (frame == 3 || frame == 4) {
             // Comes, stays a frame, goes: a draw of its own among the others.
             rig.States({{D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE}});
