@@ -159,9 +159,9 @@ bool GlRenderer::FrameStandsAlone() const {
                 }
                 break;
             case BackCommand::Kind::Draw:
-                // Drawn in parts, a frame that tests depth would need its
-                // depth cleared part by part, which measured dearer than
-                // drawing it whole.
+                // Drawn in parts, a frame that tests depth needs its depth
+                // cleared part by part; that measured no cheaper than
+                // drawing it whole, which is the simpler to be sure of.
                 if (c.state.zEnable) return false;
                 if (c.colourWrites && !covered) return false;
                 break;
