@@ -180,10 +180,11 @@ HRESULT CApplication6::SetViewportGeometry() {
 }
 
 HRESULT CApplication6::ReshapePicture(std::int32_t windowWidth, std::int32_t windowHeight) {
-    const std::int32_t fitted = WidthForWindow(windowWidth, windowHeight);
     // Once closing, a host's last reshapes (it may shrink the window as it
     // takes it away) are not worth a new back buffer.
-    if (fitted == 0 || !deviceReady || closeRequested) return S_OK;
+    if (closeRequested) return S_OK;
+    const std::int32_t fitted = WidthForWindow(windowWidth, windowHeight);
+    if (fitted == 0 || !deviceReady) return S_OK;
     width = fitted;
     HRESULT hr = directDraw->SetDisplayMode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                                             static_cast<std::uint32_t>(colorDepth));

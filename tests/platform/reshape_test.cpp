@@ -3,7 +3,6 @@
 // nothing moves for the same shape, for a full-screen run, without fill or
 // once the run is closing.
 #include <gtest/gtest.h>
-#include <string>
 
 #include "scenes/graveyard/GraveyardScene.h"
 #include "support/SceneRig.h"
@@ -60,19 +59,20 @@ TEST(Reshape, NothingMovesForTheSameShapeForFullScreenWithoutFillOrClosing) {
         WindowHandle host;
         bool fill;
         int windowWidth, windowHeight;
+        bool closing;
     };
     const Case cases[] = {
-        {"the same shape, another size", 77, true, 640, 480},
-        {"full screen", 0, true, 1920, 1080},
-        {"the mode's own shape", 77, false, 1920, 1080},
-        {"closing", 77, true, 1920, 1080},
+        {"the same shape, another size", 77, true, 640, 480, false},
+        {"full screen", 0, true, 1920, 1080, false},
+        {"the mode's own shape", 77, false, 1920, 1080, false},
+        {"closing", 77, true, 1920, 1080, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reshape r;
         r.app->hostWindow = c.host;
         r.app->fillWindow = c.fill;
-        r.app->closeRequested = std::string(c.name) == "closing";
+        r.app->closeRequested = c.closing;
         r.Resized(c.windowWidth, c.windowHeight);
         EXPECT_EQ(r.app->width, 1024);
         EXPECT_EQ(r.fake.log.Count("SetDisplayMode"), 0);
