@@ -155,6 +155,16 @@ public:
     Surface* SolidTexture(std::uint32_t argb) {
         return MakeSurface(DDSCAPS_TEXTURE, 1, 1, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), {argb});
     }
+    // An offscreen picture of w x h noise (the same for the same seed), a
+    // background that shows any pixel drawn wrong.
+    Surface* NoisePicture(int w, int h, std::uint32_t seed) {
+        std::vector<std::uint32_t> noise(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (std::uint32_t& n : noise) {
+            seed = seed * 1103515245u + 12345u;
+            n = seed >> 8;
+        }
+        return MakeSurface(DDSCAPS_OFFSCREENPLAIN, w, h, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0), noise);
+    }
     // Fills the back buffer with one colour through a stretched blit.
     bool Background(std::uint32_t rgb) {
         Surface* plain =

@@ -136,13 +136,7 @@ Drawn Frames(bool damageOnly) {
         return run;
     }
     rig.renderer->redrawDamageOnly = damageOnly;
-    std::vector<std::uint32_t> noise(kW * kH);
-    std::uint32_t seed = 99;
-    for (std::uint32_t& n : noise) {
-        seed = seed * 1103515245u + 12345u;
-        n = seed >> 8;
-    }
-    Surface* plain = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, kW, kH, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0), noise);
+    Surface* plain = rig.NoisePicture(kW, kH, 99);
     Surface* still = rig.MakeSurface(DDSCAPS_TEXTURE, 8, 8, kArgb, Blob(0xC0F08020u));
     Surface* moving = rig.MakeSurface(DDSCAPS_TEXTURE, 8, 8, kArgb, Blob(0x9020C0F0u));
     if (plain == nullptr || still == nullptr || moving == nullptr) {

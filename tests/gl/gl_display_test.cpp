@@ -512,14 +512,7 @@ TEST(GlDisplay, ThePresentShowsTheBackBufferAsMesasBlitWould) {
         SCOPED_TRACE(c.name);
         Rig rig;
         ASSERT_TRUE(rig.Open(c.w, c.h, c.bits, false, c.windowW, c.windowH)) << rig.failure;
-        std::vector<std::uint32_t> noise(static_cast<std::size_t>(c.w * c.h));
-        std::uint32_t seed = 777;
-        for (std::uint32_t& n : noise) {
-            seed = seed * 1103515245u + 12345u;
-            n = seed >> 8;
-        }
-        Surface* plain = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, c.w, c.h, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0),
-                                         noise);
+        Surface* plain = rig.NoisePicture(c.w, c.h, 777);
         ASSERT_NE(plain, nullptr);
         ASSERT_EQ(rig.backBuffer->Blt(nullptr, plain, nullptr, DDBLT_WAIT), S_OK);
         std::vector<std::uint32_t> drawn, blitted;

@@ -98,13 +98,7 @@ Drawn DrawLayer(bool scissor, const std::function<void(Rig&)>& layer) {
     }
     rig.renderer->scissorToReach = scissor;
     rig.renderer->redrawDamageOnly = false;  // the query counts what each Flush draws
-    std::vector<std::uint32_t> noise(kW * kH);
-    std::uint32_t seed = 12345;
-    for (std::uint32_t& n : noise) {
-        seed = seed * 1103515245u + 12345u;
-        n = seed >> 8;
-    }
-    Surface* plain = rig.MakeSurface(DDSCAPS_OFFSCREENPLAIN, kW, kH, RgbPixelFormat(32, 0xFF0000, 0xFF00, 0xFF, 0), noise);
+    Surface* plain = rig.NoisePicture(kW, kH, 12345);
     if (plain == nullptr || rig.backBuffer->Blt(nullptr, plain, nullptr, DDBLT_WAIT) != S_OK) {
         ADD_FAILURE() << "background";
         return drawn;
