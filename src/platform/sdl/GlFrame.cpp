@@ -19,6 +19,11 @@ bool SameVertices(const std::vector<GlVertex>& a, const std::vector<GlVertex>& b
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(GlVertex)) == 0);
 }
 
+// A rectangle of the picture (rows top down) in the back buffer's GL rows, bottom up.
+PixelRect BackRect(const Rect& r, int width, int height) {
+    return Intersect(PixelRect{r.left, height - r.bottom, r.right, height - r.top}, PixelRect{0, 0, width, height});
+}
+
 bool SameRect(const PixelRect& a, const PixelRect& b) {
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
@@ -41,12 +46,21 @@ bool GlRenderer::Kept(GLuint texture) const {
 }
 
 void GlRenderer::Emit(BackCommand command) {
+    if (!redrawDamageOnly) {
+        Run(command, nullptr);
+        return;
+    }
     const PixelRect whole{0, 0, width, height};
     switch (command.kind) {
         case BackCommand::Kind::Draw: {
+            // Where each triangle reaches, for comparing and cutting a draw
+            // into parts later, and where all of them do.
             PixelRect reach;
+            command.triangles.reserve(command.vertices.size() / 3);
             for (std::size_t i = 0; i + 2 < command.vertices.size(); i += 3) {
-                const PixelRect t = TriangleReach(&command.vertices[i], width, height);
+                PixelRect t = TriangleReach(&command.vertices[i], width, height);
+                if (command.scissored) t = Intersect(t, command.scissor);
+                command.triangles.push_back(t);
                 if (t.Empty()) continue;
                 reach = reach.Empty() ? t
                                       : PixelRect{std::min(reach.x0, t.x0), std::min(reach.y0, t.y0),
@@ -57,18 +71,9 @@ void GlRenderer::Emit(BackCommand command) {
             break;
         }
         case BackCommand::Kind::Clear: command.reach = whole; break;
-        case BackCommand::Kind::Copy: {
-            // Rows of the back buffer are GL's, bottom up.
-            const Rect& d = command.dest;
-            command.reach = Intersect(PixelRect{d.left, height - d.bottom, d.right, height - d.top}, whole);
-            break;
-        }
+        case BackCommand::Kind::Copy: command.reach = BackRect(command.dest, width, height); break;
     }
     if (command.scissored) command.reach = Intersect(command.reach, command.scissor);
-    if (!redrawDamageOnly) {
-        Run(command, nullptr);
-        return;
-    }
     if (frame.size() >= kMostKept) {
         // A program drawing on and on without presenting: run it as it comes.
         RunKept();
@@ -114,7 +119,8 @@ void GlRenderer::Run(const BackCommand& c, const PixelRect* clip, const std::vec
             if (blitCopy.framebuffer == 0) return;
             // The copy's own rectangle cut down rather than a scissor, which
             // would keep Mesa from copying the rows as they are.
-            const PixelRect r = clip != nullptr ? Intersect(c.reach, *clip) : c.reach;
+            const PixelRect dest = BackRect(c.dest, width, height);
+            const PixelRect r = clip != nullptr ? Intersect(dest, *clip) : dest;
             if (r.Empty()) return;
             glBindFramebuffer(GL_READ_FRAMEBUFFER, blitCopy.framebuffer);
             BindFramebuffer(framebuffer);
@@ -128,15 +134,14 @@ void GlRenderer::Run(const BackCommand& c, const PixelRect* clip, const std::vec
 void GlRenderer::RunKept() {
     if (kept == frame.size()) return;
     for (std::size_t k = kept; k < frame.size(); ++k) Run(frame[k], nullptr);
-    kept = frame.size();
-    frameWhole = true;
+    kept = frame.size();  // what is left of the frame is drawn whole too
 }
 
 void GlRenderer::ForgetFrames() {
     frame.clear();
     lastFrame.clear();
     kept = 0;
-    frameWhole = frameCut = false;
+    frameCut = false;
     lastFrameKnown = false;
 }
 
@@ -170,10 +175,6 @@ bool GlRenderer::FrameStandsAlone() const {
     return covered;
 }
 
-void GlRenderer::Damage(const BackCommand& c, DamageRegion& damage) const {
-    damage.Add(c.reach);
-}
-
 void GlRenderer::DamageBetween(const BackCommand& now, const BackCommand& before, DamageRegion& damage) const {
     bool same = now.scissored == before.scissored && (!now.scissored || SameRect(now.scissor, before.scissor));
     switch (now.kind) {
@@ -183,11 +184,8 @@ void GlRenderer::DamageBetween(const BackCommand& now, const BackCommand& before
                 // Triangle by triangle: a flock moves a bat at a time.
                 for (std::size_t i = 0; i + 2 < now.vertices.size(); i += 3) {
                     if (std::memcmp(&now.vertices[i], &before.vertices[i], 3 * sizeof(GlVertex)) == 0) continue;
-                    for (const BackCommand* c : {&now, &before}) {
-                        PixelRect t = TriangleReach(&c->vertices[i], width, height);
-                        if (c->scissored) t = Intersect(t, c->scissor);
-                        damage.Add(t);
-                    }
+                    damage.Add(now.triangles[i / 3]);
+                    damage.Add(before.triangles[i / 3]);
                 }
                 return;
             }
@@ -199,12 +197,12 @@ void GlRenderer::DamageBetween(const BackCommand& now, const BackCommand& before
             break;
     }
     if (same) return;
-    Damage(now, damage);
-    Damage(before, damage);
+    damage.Add(now.reach);
+    damage.Add(before.reach);
 }
 
 void GlRenderer::RunFrame() {
-    if (frameWhole || frameCut || !lastFrameKnown || !FrameStandsAlone()) {
+    if (kept > 0 || frameCut || !lastFrameKnown || !FrameStandsAlone()) {
         for (std::size_t k = kept; k < frame.size(); ++k) Run(frame[k], nullptr);
     } else {
         // Alike: the same kind drawn the same way; what they draw may differ.
@@ -230,18 +228,18 @@ void GlRenderer::RunFrame() {
             for (std::size_t k = 1; k <= kLookAhead && came == 0 && i + k < frame.size(); ++k)
                 if (alike(frame[i + k], lastFrame[j])) came = k;
             if (gone != 0 && (came == 0 || gone <= came)) {
-                for (std::size_t k = 0; k < gone; ++k) Damage(lastFrame[j + k], damage);
+                for (std::size_t k = 0; k < gone; ++k) damage.Add(lastFrame[j + k].reach);
                 j += gone;
             } else if (came != 0) {
-                for (std::size_t k = 0; k < came; ++k) Damage(frame[i + k], damage);
+                for (std::size_t k = 0; k < came; ++k) damage.Add(frame[i + k].reach);
                 i += came;
             } else {
-                Damage(frame[i++], damage);
-                Damage(lastFrame[j++], damage);
+                damage.Add(frame[i++].reach);
+                damage.Add(lastFrame[j++].reach);
             }
         }
-        for (; i < frame.size(); ++i) Damage(frame[i], damage);
-        for (; j < lastFrame.size(); ++j) Damage(lastFrame[j], damage);
+        for (; i < frame.size(); ++i) damage.Add(frame[i].reach);
+        for (; j < lastFrame.size(); ++j) damage.Add(lastFrame[j].reach);
         std::vector<GlVertex> part;
         for (const PixelRect& rect : damage.Rects(kMaxPasses)) {
             for (const BackCommand& c : frame) {
@@ -252,11 +250,9 @@ void GlRenderer::RunFrame() {
                 }
                 // Of a flock, only the bats in this part of the picture.
                 part.clear();
-                for (std::size_t v = 0; v + 2 < c.vertices.size(); v += 3) {
-                    PixelRect t = TriangleReach(&c.vertices[v], width, height);
-                    if (c.scissored) t = Intersect(t, c.scissor);
-                    if (!Intersect(t, rect).Empty()) part.insert(part.end(), &c.vertices[v], &c.vertices[v] + 3);
-                }
+                for (std::size_t v = 0; v + 2 < c.vertices.size(); v += 3)
+                    if (!Intersect(c.triangles[v / 3], rect).Empty())
+                        part.insert(part.end(), &c.vertices[v], &c.vertices[v] + 3);
                 if (!part.empty()) Run(c, &rect, &part);
             }
         }
@@ -264,7 +260,6 @@ void GlRenderer::RunFrame() {
     lastFrame.swap(frame);
     frame.clear();
     kept = 0;
-    frameWhole = false;
     lastFrameKnown = !frameCut;  // the record of a cut frame is not all it drew
     frameCut = false;
 }

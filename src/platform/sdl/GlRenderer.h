@@ -192,6 +192,7 @@ private:
         GlDrawState state{};
         bool colourWrites = true;  // false: depth only
         std::vector<GlVertex> vertices;
+        std::vector<PixelRect> triangles;      // where each triangle reaches, in its scissor
         std::uint64_t generation[2] = {0, 0};  // of the textures it reads
         // Clear
         GLbitfield mask = 0;
@@ -204,12 +205,11 @@ private:
     void Emit(BackCommand command);
     // Inside clip only when there is one; vertices: a part of the command's.
     void Run(const BackCommand& command, const PixelRect* clip, const std::vector<GlVertex>* vertices = nullptr);
-    // Runs what is kept at once, everywhere; the frame is then drawn whole.
+    // Runs what is kept at once, everywhere; the rest of the frame is then drawn whole.
     void RunKept();
     // At the present: what is kept, only where the frame differs from the last.
     void RunFrame();
     void ForgetFrames();
-    void Damage(const BackCommand& command, DamageRegion& damage) const;
     void DamageBetween(const BackCommand& now, const BackCommand& before, DamageRegion& damage) const;
     bool FrameStandsAlone() const;
     bool Kept(GLuint texture) const;
@@ -267,10 +267,10 @@ private:
     std::unordered_map<GLuint, TexelBounds> texelBounds;
 
     // This frame's commands, from the last present on (those from kept on
-    // not yet run), and the last frame's, all run.
+    // not yet run; any run already make the frame one drawn whole), and
+    // the last frame's, all run.
     std::vector<BackCommand> frame, lastFrame;
     std::size_t kept = 0;
-    bool frameWhole = false;      // run everywhere already: drawn whole
     bool frameCut = false;        // its first commands no longer kept
     bool lastFrameKnown = false;  // the back buffer holds what lastFrame draws
     std::unordered_map<GLuint, std::uint64_t> generations;  // of each texture's contents

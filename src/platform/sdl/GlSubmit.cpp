@@ -489,7 +489,10 @@ void GlRenderer::Flush() {
     if (alwaysPasses) draw.state.zEnable = draw.state.zWrite = draw.state.zFunc = 0;
     draw.scissored = batchBounded;
     draw.scissor = batchReach[0];
-    draw.vertices = batch;
+    const bool owesDepth = alwaysPasses && batchState.zWrite && depthAttached;
+    if (owesDepth) depthOwed.push_back(DepthOwed{batchState, batch});
+    draw.vertices = std::move(batch);
+    batch.clear();
     if (batchBounded && !batchReach[1].Empty()) {
         // The second part: apart from the first, so no pixel is blended twice.
         BackCommand second = draw;
@@ -499,12 +502,8 @@ void GlRenderer::Flush() {
     } else {
         Emit(std::move(draw));
     }
-    if (alwaysPasses && batchState.zWrite && depthAttached) {
-        depthOwed.push_back(DepthOwed{batchState, batch});
-        // A program that never clears its depth should not make this grow.
-        if (depthOwed.size() > 64) PayDepth();
-    }
-    batch.clear();
+    // A program that never clears its depth should not make this grow.
+    if (owesDepth && depthOwed.size() > 64) PayDepth();
 }
 
 void GlRenderer::SetScissor(const PixelRect* rect) {
