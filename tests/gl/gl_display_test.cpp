@@ -467,6 +467,31 @@ TEST(GlDisplay, LetterboxKeepsTheAspect) {
     }
 }
 
+TEST(GlDisplay, RasterThreadsFollowTheScreen) {
+    struct Case {
+        const char* name;
+        int processors;
+        long long pixels;
+        int expected;
+    };
+    const Case cases[] = {
+        {"1024 x 768", 15, 1024 * 768, 1},
+        {"a preview pane", 15, 320 * 240, 1},
+        {"1366 x 768, a little over one share", 15, 1366 * 768, 2},
+        {"1920 x 1080", 15, 1920 * 1080, 3},
+        {"3840 x 2160, four at most", 15, 3840 * 2160, 4},
+        {"1920 x 1080 on two processors", 2, 1920 * 1080, 2},
+        {"one processor", 1, 3840 * 2160, 1},
+        {"a screen not known", 15, 0, 4},
+        {"a screen not known, two processors", 2, 0, 2},
+        {"no processors reported", 0, 1920 * 1080, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RasterThreads(c.processors, c.pixels), c.expected);
+    }
+}
+
 TEST(GlDisplay, FlipShowsTheBackBufferWithBarsOnAWideWindow) {
     Rig rig;
     // A 4:3 back buffer in a 16:9 window: 120 x 90 picture, 20-pixel bars.

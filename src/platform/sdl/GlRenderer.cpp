@@ -50,6 +50,14 @@ Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
     return Rect{x, y, x + w, y + h};
 }
 
+int RasterThreads(int processors, long long screenPixels) {
+    constexpr int kMost = 4;
+    constexpr long long kShare = 1024 * 768;
+    const long long wanted = screenPixels > 0 ? (screenPixels + kShare - 1) / kShare : kMost;
+    return static_cast<int>(std::max(1LL, std::min({wanted, static_cast<long long>(kMost),
+                                                    static_cast<long long>(processors)})));
+}
+
 std::shared_ptr<GlRenderer> GlRenderer::Create() {
     std::shared_ptr<GlRenderer> renderer(new GlRenderer());
     if (!renderer->Init()) return nullptr;
@@ -57,20 +65,25 @@ std::shared_ptr<GlRenderer> GlRenderer::Create() {
 }
 
 bool GlRenderer::Init() {
-    // Mesa's software rasteriser starts a thread for every processor. Our
-    // frames are too small to share out that widely: waking them all costs
-    // more than it gains, and four hold 60 frames a second at 1920 x 1080
-    // for a quarter less of the processors' time. The user's own setting
-    // stands.
-    if (std::getenv("LP_NUM_THREADS") == nullptr) {
-        const int threads = std::max(1, std::min(SDL_GetCPUCount(), kRasterThreads));
-        setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
-    }
     // SDL keeps the desktop from blanking while its video runs unless told
     // otherwise before the first start; the window system says the same.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     videoStarted = true;
+    // Mesa's software rasteriser starts a thread for every processor and
+    // shares each frame out among them all; waking them costs more than our
+    // frames gain from it. Measured at 60 Hz, one thread holds a 1024 x 768
+    // screen with a third of its time to spare for a half to two thirds of
+    // the processors' time that four took, and each further 1024 x 768 of
+    // screen needs about one more. The driver reads this when the first GL
+    // window is made, after the video starts; the user's own setting stands.
+    if (std::getenv("LP_NUM_THREADS") == nullptr) {
+        SDL_DisplayMode desktop{};
+        const long long pixels = SDL_GetDesktopDisplayMode(0, &desktop) == 0
+                                     ? static_cast<long long>(desktop.w) * desktop.h
+                                     : 0;
+        setenv("LP_NUM_THREADS", std::to_string(RasterThreads(SDL_GetCPUCount(), pixels)).c_str(), 0);
+    }
     // Without an X server SDL quietly picks a driver that shows nothing; a
     // screensaver with nothing to show ends instead.
     const char* driver = SDL_GetCurrentVideoDriver();

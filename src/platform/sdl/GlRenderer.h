@@ -46,6 +46,11 @@ class Surface;
 // coordinates with y up, as glBlitFramebuffer wants.
 Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 
+// Rasterising threads to ask of Mesa's software driver for a screen of that
+// many pixels (0: not known) on that many processors: one for each
+// 1024 x 768 of screen, four at most, never more than the processors.
+int RasterThreads(int processors, long long screenPixels);
+
 // The state one batch is drawn with. Plain words only: compared with memcmp.
 struct GlDrawState {
     std::uint32_t stage[2][6];  // colour op, arg1, arg2, alpha op, arg1, arg2 (0 when unused)
@@ -160,9 +165,6 @@ private:
     // stage samples, so that doing it never disturbs what a batch has bound;
     // the present samples the back buffer there too.
     static constexpr GLuint kUploadUnit = 2;
-    // Rasterising threads asked of Mesa's software driver at most.
-    static constexpr int kRasterThreads = 4;
-
     GlRenderer() = default;
     bool Init();
     GlDrawState CurrentState() const;
