@@ -2,6 +2,8 @@
 // The frame is in SaverFrame.cpp.
 #include <IL/il.h>
 
+#include <cstring>
+
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
@@ -117,8 +119,12 @@ HRESULT CSaverApp::InitDeviceObjects() {
     // A window of another program's may be reshaped later; its picture
     // follows, so it keeps the sides at hand.
     const bool wide = canvas.Margin() > 0 || hostWindow != 0;
-    const auto load = [this, primaryType, wide](const std::vector<TextureEntry>& entries) {
+    // Of the exit's creatures only the one chosen at start can come: the
+    // other four pictures would hold 9 MB for nothing.
+    const char* const visitorPicture = ExitVisitor::Picture(exitSound);
+    const auto load = [this, primaryType, wide, visitorPicture](const std::vector<TextureEntry>& entries) {
         for (const TextureEntry& entry : entries) {
+            if (ExitVisitor::IsPicture(entry.key) && std::strcmp(entry.key, visitorPicture) != 0) continue;
             const char* path = wide && entry.widePath != nullptr ? entry.widePath : entry.path;
             LoadTexture(entry.key, path, entry.primaryType ? primaryType : 200, entry.flags);
         }

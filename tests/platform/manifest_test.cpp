@@ -9,6 +9,7 @@
 #include "assets/ResourceArchive.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/sdl/PosixFile.h"
+#include "scenes/Manifest.h"
 #include "scenes/SaverApp.h"
 #include "scenes/crypt/CryptScene.h"
 #include "scenes/graveyard/GraveyardScene.h"
@@ -50,10 +51,11 @@ struct ManifestCase {
 
 TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
     const ManifestCase cases[] = {
-        {"graveyard: 11 + 7 + splash, sounds 1-18", 2, 1, Scene::Graveyard, 19, "01_bg", 18, false},
-        {"crypt: 15 + 7 + splash, sounds 1-16, 18-22", 1, 1, Scene::Crypt, 23, "02_bg", 21, false},
-        {"witch's house: 13 + 7 + splash, sounds 1-16, 23-24, the cauldron", 3, 1, Scene::WitchHouse, 21, "03_bg", 18, true},
-        {"sound off loads no sound", 2, 0, Scene::Graveyard, 19, "01_bg", 0, false},
+        // Of the five creatures' pictures only the chosen one's: 7 - 4 shared.
+        {"graveyard: 11 + 3 + splash, sounds 1-18", 2, 1, Scene::Graveyard, 15, "01_bg", 18, false},
+        {"crypt: 15 + 3 + splash, sounds 1-16, 18-22", 1, 1, Scene::Crypt, 19, "02_bg", 21, false},
+        {"witch's house: 13 + 3 + splash, sounds 1-16, 23-24, the cauldron", 3, 1, Scene::WitchHouse, 17, "03_bg", 18, true},
+        {"sound off loads no sound", 2, 0, Scene::Graveyard, 15, "01_bg", 0, false},
     };
     for (const ManifestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +76,12 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
         ASSERT_EQ(loaded.size(), c.textures);
         EXPECT_EQ(loaded.front(), "splash");
         EXPECT_EQ(loaded[1], c.sceneFirst);
-        EXPECT_EQ(loaded.back(), "vampire");
+        // The shared ones in their order, the chosen creature's picture in its place.
+        std::vector<std::string> shared;
+        for (const TextureEntry& entry : CommonTextures())
+            if (!ExitVisitor::IsPicture(entry.key) || entry.key == std::string(ExitVisitor::Picture(app.exitSound)))
+                shared.emplace_back(entry.key);
+        EXPECT_EQ(std::vector<std::string>(loaded.end() - 3, loaded.end()), shared);
         EXPECT_EQ(LoadedSounds(app), c.sounds);
         const auto* house = dynamic_cast<WitchHouseScene*>(app.ChosenScene());
         EXPECT_EQ(house != nullptr && house->boilerMesh != nullptr, c.boiler);

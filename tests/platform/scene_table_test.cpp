@@ -165,7 +165,7 @@ TEST(SceneTable, TheDriverLoadsAndDrawsASceneOfOneRow) {
     EXPECT_EQ(loaded[0], "splash");
     EXPECT_EQ(loaded[1], "04_bg");
     EXPECT_EQ(loaded[2], "04_moon");
-    EXPECT_EQ(loaded.size(), 3 + CommonTextures().size());
+    EXPECT_EQ(loaded.size(), 3 + CommonTextures().size() - 4);  // one creature's picture of five
     // Its frames ran, its background was blitted under them and its layer
     // stands where the layout puts it at the default 800 x 600.
     EXPECT_EQ(MoorScene::frames, 3);

@@ -1,6 +1,7 @@
 #include "scenes/shared/ExitVisitor.h"
 
 #include <cmath>
+#include <cstring>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
@@ -9,6 +10,20 @@
 #include "scenes/Transforms.h"
 #include "scenes/shared/SceneLayers.h"
 #include "scenes/shared/ScreenQuad.h"
+
+namespace {
+const char* const kPictures[5] = {"witch", "skull", "vampire", "mask", "bat_full"};
+}  // namespace
+
+const char* ExitVisitor::Picture(std::int32_t creature) {
+    return kPictures[creature >= 0 && creature < 5 ? creature : 0];
+}
+
+bool ExitVisitor::IsPicture(const char* key) {
+    for (const char* picture : kPictures)
+        if (std::strcmp(picture, key) == 0) return true;
+    return false;
+}
 
 void ExitVisitor::Scatter() {
     for (Point3& bat : swarm) {
@@ -63,13 +78,12 @@ HRESULT ExitVisitor::Draw(SceneContext& c, std::int32_t creature, CMeshObject* b
     const bool bigBat = creature == kBigBat;
     if (bigBat) DrawSwarm(c, batMesh);
 
-    static const char* const kPictures[5] = {"witch", "skull", "vampire", "mask", "bat_full"};
     Device3D& device = c.device;
     device.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     layers::FadeSetUp(device);
     layers::StageOff(device, 1);
     layers::Blend(device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-    device.SetTexture(0, c.Picture(kPictures[creature >= 0 && creature < 5 ? creature : 0]));
+    device.SetTexture(0, c.Picture(Picture(creature)));
 
     double h = c.events.ElapsedFraction(ExitInput);
     if (h < 0) h = 1;

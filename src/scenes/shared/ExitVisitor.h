@@ -12,6 +12,11 @@ class ExitVisitor {
 public:
     static constexpr std::int32_t kBigBat = 4;
 
+    // The picture key of each creature (any number past them: the first's).
+    static const char* Picture(std::int32_t creature);
+    // Whether the key is the picture of some creature.
+    static bool IsPicture(const char* key);
+
     // Where each bat of the swarm starts, ahead of the lens: three random
     // draws per bat (depth, height, side).
     void Scatter();
