@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -43,7 +44,52 @@ bool CResourceArchive::OpenView(std::unique_ptr<MappedFile> file) {
     view = std::move(file);
     cursors.clear();
     cursors.push_back({ReadU16(base), rootLength, base + kHeaderSize, base + visible});
+    ReleaseFileData();
     return true;
+}
+
+// Lookups read chunk headers and names only, until one hands out a file's
+// data: until then the data can give its memory back, so that a run holds
+// the entries it is decoding rather than the whole archive. The scan is the
+// lookups' own: a child that cannot be a chunk ends its siblings' scan.
+void CResourceArchive::ReleaseFileData() {
+    struct Level {
+        const std::uint8_t* from;
+        const std::uint8_t* end;
+        bool inFile;
+    };
+    const std::uint8_t* base = view->Data();
+    std::vector<Level> levels{{cursors.front().payload, cursors.front().end, false}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (static_cast<std::size_t>(level.end - level.from) < kHeaderSize) {
+            levels.pop_back();
+            continue;
+        }
+        const std::uint16_t identifier = ReadU16(level.from);
+        const std::uint32_t length = ReadU32(level.from + 2);
+        if (length < kHeaderSize || length > static_cast<std::size_t>(level.end - level.from)) {
+            levels.pop_back();
+            continue;
+        }
+        const std::uint8_t* payload = level.from + kHeaderSize;
+        const std::uint8_t* end = level.from + length;
+        const bool inFile = level.inFile;
+        level.from = end;
+        if (identifier == kFolderChunk || identifier == kFileChunk)
+            levels.push_back({payload, end, identifier == kFileChunk});
+        else if (identifier == kDataChunk && inFile)
+            view->Release(static_cast<std::size_t>(payload - base), static_cast<std::size_t>(end - payload));
+    }
+}
+
+void CResourceArchive::LetGo(const std::uint8_t* bytes, std::uint32_t size) {
+    if (!view || bytes == nullptr) return;
+    const std::uint8_t* base = view->Data();
+    if (bytes < base || static_cast<std::size_t>(bytes - base) > view->Size() ||
+        size > view->Size() - static_cast<std::size_t>(bytes - base))
+        return;
+    view->Release(static_cast<std::size_t>(bytes - base), size);
 }
 
 void CResourceArchive::Close() {
@@ -136,6 +182,7 @@ bool CResourceArchive::FindEntry(const char* name, const std::uint8_t** bytes, s
         if (position == length) {
             if (!FindChildByName(kFileChunk, work + start, componentLength)) return false;
             if (!DescendToChild(kDataChunk, 0)) return false;
+            if (!view->Restore(static_cast<std::size_t>(PayloadAddress() - view->Data()), PayloadSize())) return false;
             *bytes = PayloadAddress();
             *size = PayloadSize();
             return true;

@@ -3,7 +3,9 @@
 // names, file data) held read-only as a whole: a copy read when the archive
 // opens, so that the file changing on disk afterwards cannot reach the bytes.
 // Lookups by path return a pointer into that copy and a byte count; nothing
-// more is copied.
+// more is copied. The files' data give their memory back until a lookup
+// hands them out, and again once let go (a real file's copy reads them from
+// the file again, and a lookup fails if they are no longer what was read).
 //
 // Chunk: identifier (u16 LE), length (u32 LE, header included), payload.
 // Folder (1): a name chunk, then folders and files. File (2): a name chunk and
@@ -44,9 +46,12 @@ public:
     void Close();
 
     // name: an archive path such as "Scene01/bg.jpg" ('/' or '\' separate
-    // folders, A-Z match a-z). On success the bytes stay valid until Close
-    // or the archive's end. On failure the outputs are left as they were.
+    // folders, A-Z match a-z). On success the bytes stay valid until Close,
+    // the archive's end or LetGo. On failure the outputs are left as they were.
     bool FindEntry(const char* name, const std::uint8_t** bytes, std::uint32_t* size);
+    // The bytes of a lookup that nobody reads any more, the entry decoded:
+    // their memory may go until the entry is looked up again.
+    void LetGo(const std::uint8_t* bytes, std::uint32_t size);
 
     // The one archive of the program.
     static CResourceArchive& Instance();
@@ -65,6 +70,7 @@ private:
     bool DescendFrom(const std::uint8_t* position, std::uint16_t identifier, std::uint32_t ordinal);
     void Ascend();
     void ResetToRoot();
+    void ReleaseFileData();
     const std::uint8_t* PayloadAddress() const { return cursors.back().payload; }
     std::uint32_t PayloadSize() const;
     bool CurrentNameEquals(const char* component, std::size_t length) const;

@@ -18,6 +18,12 @@ public:
     virtual ~MappedFile() = default;
     virtual const std::uint8_t* Data() const = 0;
     virtual std::size_t Size() const = 0;
+    // Bytes nobody reads for a while may give their memory back (what lies
+    // there reads as zeros meanwhile) until Restore puts them back as they
+    // were taken; Restore answers false when it cannot, the file having
+    // changed since. Bytes held only in memory keep theirs.
+    virtual void Release(std::size_t /*offset*/, std::size_t /*length*/) {}
+    virtual bool Restore(std::size_t /*offset*/, std::size_t /*length*/) { return true; }
 };
 
 enum class RegistryRoot { LocalMachine, CurrentUser };

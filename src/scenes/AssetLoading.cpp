@@ -15,6 +15,7 @@ bool CSaverApp::LoadTexture(const char* key, const char* path, std::int32_t requ
     std::uint32_t size = 0;
     if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load texture:", path);
     textures.LoadTextureFromResource(key, bytes, size, request, flags);
+    CResourceArchive::Instance().LetGo(bytes, size);  // the decoders copy what they keep
     return true;
 }
 
@@ -26,6 +27,7 @@ bool CSaverApp::LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) {
     // The slot's earlier mesh, if any, is released rather than leaked.
     slot = std::make_unique<CMeshObject>();
     slot->Load(bytes, size);
+    CResourceArchive::Instance().LetGo(bytes, size);
     return true;
 }
 
@@ -35,6 +37,7 @@ bool CSaverApp::LoadSound(const char* path, CSoundBuffer& sound, std::int32_t vo
     std::uint32_t size = 0;
     if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load sound:", path);
     if (directSound) sound.Load(*directSound, bytes, size, voiceCount);
+    CResourceArchive::Instance().LetGo(bytes, size);
     return true;
 }
 

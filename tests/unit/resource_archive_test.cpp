@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -470,8 +471,10 @@ TEST(PosixFile, WrittenArchiveOpensFromDisk) {
 
 // What users do to an installed archive while the program runs: "cp new.dat
 // resource.dat" cuts the file and writes it again in place, "truncate" cuts
-// it, a package upgrade removes it. None of it may reach the bytes the open
-// archive hands out, nor fault their reader.
+// it, a package upgrade removes it or puts a new one in its place. None of it
+// may reach the bytes the open archive hands out, nor fault their reader. An
+// entry whose memory went until it is looked up (all but the smallest) comes
+// back from the file as it was, or, the file no longer holding it, is refused.
 TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
     const std::string mesh =
         "xof 0302txt 0032\n"
@@ -488,18 +491,29 @@ TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
     const struct {
         const char* name;
         std::function<void(const fs::path&)> change;
+        bool bigKept;  // else refused
     } cases[] = {
-        {"cut to nothing", [](const fs::path& p) { fs::resize_file(p, 0); }},
-        {"cut in the middle", [&](const fs::path& p) { fs::resize_file(p, built.size() / 2); }},
-        {"cut to one byte short", [&](const fs::path& p) { fs::resize_file(p, built.size() - 1); }},
+        {"cut to nothing", [](const fs::path& p) { fs::resize_file(p, 0); }, false},
+        {"cut in the middle", [&](const fs::path& p) { fs::resize_file(p, built.size() / 2); }, false},
+        {"cut to one byte short, past the big entry", [&](const fs::path& p) { fs::resize_file(p, built.size() - 1); },
+         true},
         {"rewritten in place with other bytes",
          [&](const fs::path& p) {
              std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
              file.write(std::string(built.size(), 'X').data(), static_cast<std::streamsize>(built.size()));
-         }},
+         },
+         false},
         {"cut, then a longer file written in its place",
-         [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << std::string(built.size() * 2, 'Y'); }},
-        {"removed", [](const fs::path& p) { fs::remove(p); }},
+         [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << std::string(built.size() * 2, 'Y'); },
+         false},
+        {"removed", [](const fs::path& p) { fs::remove(p); }, true},
+        {"another put in its place",
+         [&](const fs::path& p) {
+             const fs::path next = p.string() + ".new";
+             std::ofstream(next, std::ios::binary) << std::string(built.size(), 'Z');
+             fs::rename(next, p);
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,8 +536,15 @@ TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(splash), splashSize), "SPLASH");
         const std::uint8_t* bytes = nullptr;
         std::uint32_t size = 0;
-        ASSERT_TRUE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
-        EXPECT_TRUE(size == big.size() && std::memcmp(bytes, big.data(), size) == 0) << "the entry's bytes changed";
+        if (c.bigKept) {
+            ASSERT_TRUE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
+            EXPECT_TRUE(size == big.size() && std::memcmp(bytes, big.data(), size) == 0) << "the entry's bytes changed";
+        } else {
+            EXPECT_FALSE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
+            EXPECT_EQ(bytes, nullptr);
+            // And again: refused, not zeros.
+            EXPECT_FALSE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
+        }
         ASSERT_TRUE(archive.FindEntry("Scene02/boiler.x", &bytes, &size));
         CMeshObject loaded;
         ASSERT_EQ(loaded.Load(bytes, size), S_OK);
@@ -534,6 +555,63 @@ TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
         EXPECT_EQ(vertexCount, 4u);
         EXPECT_EQ(indexCount, 6u);
     }
+}
+
+// A run holds the entry it is decoding, not the whole archive: the files'
+// data are not in memory until a lookup hands them out, and go again once let
+// go; looked up again they are the same bytes.
+TEST(PosixFile, AnOpenArchiveHoldsOnlyTheEntriesHandedOut) {
+    const auto pattern = [](std::size_t n, unsigned seed) {
+        std::string bytes(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(((i + seed) * 2654435761u) >> 11);
+        return bytes;
+    };
+    const std::string first = pattern(1 << 20, 1), second = pattern(1 << 20, 7);
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.AddFile("scene01/first.dds", Text(first)));
+    ASSERT_TRUE(writer.AddFile("scene01/second.dds", Text(second)));
+    TempFolder folder;
+    const fs::path path = folder.path / "resource.dat";
+    std::string error;
+    ASSERT_TRUE(WriteArchiveFile(path, writer.Build(), &error)) << error;
+    char program[] = "hollowmere";
+    char* argv[] = {program, nullptr};
+    PosixSystem system(1, argv, folder.path.string());
+    CResourceArchive archive;
+    ASSERT_TRUE(archive.Open(system, path.c_str()));
+
+    // Pages of [bytes, bytes + size) in memory, of those wholly inside it.
+    const auto resident = [](const std::uint8_t* bytes, std::uint32_t size) {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
+        const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(bytes) + size) / page * page;
+        std::vector<unsigned char> in((to - from) / page);
+        EXPECT_EQ(mincore(reinterpret_cast<void*>(from), to - from, in.data()), 0);
+        std::size_t count = 0;
+        for (unsigned char p : in) count += p & 1;
+        return std::make_pair(count, in.size());
+    };
+    const std::uint8_t* a = nullptr;
+    const std::uint8_t* b = nullptr;
+    std::uint32_t aSize = 0, bSize = 0;
+    ASSERT_TRUE(archive.FindEntry("scene01/first.dds", &a, &aSize));
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(a), aSize), first);
+    EXPECT_EQ(resident(a, aSize).first, resident(a, aSize).second);
+    // The other one was never handed out: its pages are not there (its
+    // bytes are not looked at, which would bring them back as zeros).
+    // (Its payload starts a few header bytes after the first's end.)
+    EXPECT_EQ(resident(a + aSize + 4096, static_cast<std::uint32_t>(second.size() - 8192)).first, 0u);
+
+    archive.LetGo(a, aSize);
+    EXPECT_EQ(resident(a, aSize).first, 0u);
+    ASSERT_TRUE(archive.FindEntry("scene01/second.dds", &b, &bSize));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), bSize), second);
+    ASSERT_TRUE(archive.FindEntry("scene01/FIRST.dds", &a, &aSize));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a), aSize), first);
+    // Letting go of bytes that are not the archive's changes nothing.
+    const std::string elsewhere = first;
+    archive.LetGo(reinterpret_cast<const std::uint8_t*>(elsewhere.data()), static_cast<std::uint32_t>(elsewhere.size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a), aSize), first);
 }
 
 // Files that are no archive to read whole: nothing, with the reason, and at

@@ -9,21 +9,91 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace {
+// A digest of a page, to know a page read again from the file as the one
+// read first. Not proof against a forger: one who may write the file could
+// have written it before it was read.
+std::uint64_t PageDigest(const std::uint8_t* bytes, std::size_t length) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < length; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}
+
 class ReadFileCopy : public MappedFile {
 public:
-    ReadFileCopy(void* address, std::size_t size) : address(address), size(size) {}
-    ~ReadFileCopy() override { munmap(address, size); }
+    ReadFileCopy(void* address, std::size_t size, int fd) : address(address), size(size), fd(fd) {}
+    ~ReadFileCopy() override {
+        munmap(address, size);
+        if (fd >= 0) close(fd);
+    }
     ReadFileCopy(const ReadFileCopy&) = delete;
     ReadFileCopy& operator=(const ReadFileCopy&) = delete;
 
     const std::uint8_t* Data() const override { return static_cast<const std::uint8_t*>(address); }
     std::size_t Size() const override { return size; }
 
+    // Only whole pages inside the range go: a page it shares with bytes
+    // outside it may still be read.
+    void Release(std::size_t offset, std::size_t length) override {
+        if (fd < 0 || offset > size || length > size - offset) return;
+        const std::size_t first = (offset + kPage - 1) / kPage;
+        const std::size_t end = (offset + length) / kPage;
+        if (first >= end) return;
+        for (std::size_t page = first; page < end; ++page)
+            if (digests.count(page) == 0) digests[page] = PageDigest(Page(page), kPage);
+        madvise(Page(first), (end - first) * kPage, MADV_DONTNEED);
+    }
+
+    bool Restore(std::size_t offset, std::size_t length) override {
+        if (offset > size || length > size - offset) return false;
+        if (length == 0 || digests.empty()) return true;
+        const std::size_t first = offset / kPage;
+        const std::size_t end = (offset + length + kPage - 1) / kPage;
+        for (std::size_t page = first; page < end; ++page) {
+            auto released = digests.find(page);
+            if (released == digests.end()) continue;
+            if (!ReadPage(page) || PageDigest(Page(page), kPage) != released->second) {
+                madvise(Page(page), kPage, MADV_DONTNEED);  // zeros again, and it may be asked for again
+                return false;
+            }
+            digests.erase(released);
+        }
+        return true;
+    }
+
 private:
+    static constexpr std::size_t kPage = 4096;
+
+    std::uint8_t* Page(std::size_t page) const { return static_cast<std::uint8_t*>(address) + page * kPage; }
+
+    // A released page is whole, so all its bytes are the file's.
+    bool ReadPage(std::size_t page) {
+        std::uint8_t* to = Page(page);
+        if (mprotect(to, kPage, PROT_READ | PROT_WRITE) != 0) return false;
+        std::size_t done = 0;
+        while (done < kPage) {
+            const ssize_t got = pread(fd, to + done, kPage - done, static_cast<off_t>(page * kPage + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        mprotect(to, kPage, PROT_READ);
+        return done == kPage;
+    }
+
     void* address;
     std::size_t size;
+    int fd;  // kept to read released pages again (none: nothing is released)
+    std::unordered_map<std::size_t, std::uint64_t> digests;  // of the pages released, by page
 };
 
 // Without blocking: opening a FIFO for reading would otherwise wait for a
@@ -95,7 +165,7 @@ std::unique_ptr<MappedFile> ReadOpened(int fd, std::string* error) {
         FailWithErrno(error, "does not fit in memory");
         return nullptr;
     }
-    auto copy = std::make_unique<ReadFileCopy>(address, size);
+    auto copy = std::make_unique<ReadFileCopy>(address, size, fcntl(fd, F_DUPFD_CLOEXEC, 0));
     if (!ReadAll(fd, static_cast<std::uint8_t*>(address), size, error)) return nullptr;
     struct stat after {};
     if (fstat(fd, &after) != 0 || !SameVersion(before, after)) {
