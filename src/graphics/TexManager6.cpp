@@ -159,6 +159,16 @@ void CTexManager6::ReleaseAll() {
     textures.clear();
 }
 
+void CTexManager6::Release(const char* key) {
+    if (key == nullptr) return;
+    for (auto record = textures.begin(); record != textures.end(); ++record) {
+        if ((*record)->key != key) continue;
+        (*record)->Release();
+        textures.erase(record);
+        return;
+    }
+}
+
 HRESULT CTexManager6::RestoreSurfaces() {
     for (auto& record : textures) {
         Surface* surface = record->surface.get();

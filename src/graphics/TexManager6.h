@@ -42,6 +42,9 @@ public:
     std::int32_t GetHeight(const char* key) const;
 
     void ReleaseAll();
+    // The earliest record of the key, gone with its surface; nothing when
+    // there is none.
+    void Release(const char* key);
     // Always 0: lost surfaces are restored but their pixels are not reloaded.
     HRESULT RestoreSurfaces();
 

@@ -98,6 +98,9 @@ HRESULT CSaverApp::InitDeviceObjects() {
     HRESULT hr = primarySurface->Blt(&centre, textures.GetSurface("splash"), &source, DDBLT_WAIT);
     if (FAILED(hr)) return LogFailure("ERROR: can't blit splash", hr);
     const std::uint32_t splashShown = platform.system.GetTickCount();
+    // Shown, it is never drawn again: its memory (and the display's for
+    // it) is better spent on the scene's pictures about to be loaded.
+    textures.Release("splash");
 
     if (optSound != 0 && FAILED(platform.sound.CreateDevice(&directSound))) directSound.reset();
     if (directSound) {

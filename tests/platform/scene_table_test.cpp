@@ -148,10 +148,16 @@ TEST(SceneTable, TheDriverLoadsAndDrawsASceneOfOneRow) {
         fake.windows.activeWindow = run.app->window;
         fake.windows.Post(WM_ACTIVATEAPP, 1);
     };
-    MoorScene::afterThreeFrames = [&fake] { fake.windows.Post(WM_CLOSE); };
+    bool splashGone = false;
+    MoorScene::afterThreeFrames = [&fake, &run, &splashGone] {
+        // Shown once, the splash is not kept beside the scene's pictures.
+        splashGone = run.app->textures.GetSurface("splash") == nullptr && run.app->textures.GetSurface("04_bg") != nullptr;
+        fake.windows.Post(WM_CLOSE);
+    };
     LogCapture logs;
     run.Run();
     MoorScene::afterThreeFrames = nullptr;
+    EXPECT_TRUE(splashGone);
 
     CSaverApp& app = *run.app;
     EXPECT_FALSE(app.fatalError);

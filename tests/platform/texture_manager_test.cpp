@@ -146,6 +146,27 @@ TEST(TexManagerInit, ASecondInitReleasesTheTexturesAndAppendsTheFormats) {
     EXPECT_EQ(rig.manager.Formats()[3].type, kTexA8R8G8B8);
 }
 
+// One key let go: its earliest record and surface only.
+TEST(TexManagerInit, ReleasingAKeyLetsGoOfItsEarliestRecordOnly) {
+    TexRig rig({kR5G6B5, kA8R8G8B8});
+    const Bytes picture = ArgbDds(2, 2, std::vector<std::uint32_t>(4, 0));
+    CTexture6* first = rig.Load("splash", picture, 200);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(rig.Load("bg", picture, 200), nullptr);
+    CTexture6* second = rig.Load("splash", picture, 200);
+    ASSERT_NE(second, nullptr);
+    rig.fake.log.Clear();
+    rig.manager.Release("splash");
+    EXPECT_EQ(rig.fake.log.Count("Release texture"), 1);
+    ASSERT_EQ(rig.manager.Textures().size(), 2u);
+    EXPECT_EQ(rig.manager.Textures()[0]->key, "bg");
+    EXPECT_EQ(rig.manager.Textures()[1].get(), second);
+    EXPECT_EQ(rig.manager.GetSurface("splash"), second->surface.get());
+    rig.manager.Release("none");
+    rig.manager.Release(nullptr);
+    EXPECT_EQ(rig.manager.Textures().size(), 2u);
+}
+
 // Format selection.
 
 TEST(TexManagerSelect, PicksTheRequestedTypeOrTheLargestAlphaFormat) {
