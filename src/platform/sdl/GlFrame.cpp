@@ -240,7 +240,7 @@ void GlRenderer::RunFrame() {
         }
         for (; i < frame.size(); ++i) damage.Add(frame[i].reach);
         for (; j < lastFrame.size(); ++j) damage.Add(lastFrame[j].reach);
-        std::vector<GlVertex> part;
+        std::vector<GlVertex>& part = partVertices;
         for (const PixelRect& rect : damage.Rects(kMaxPasses)) {
             for (const BackCommand& c : frame) {
                 if (Intersect(c.reach, rect).Empty()) continue;
@@ -258,6 +258,12 @@ void GlRenderer::RunFrame() {
         }
     }
     lastFrame.swap(frame);
+    spareVertices.clear();
+    for (BackCommand& c : frame) {
+        if (c.kind != BackCommand::Kind::Draw || c.vertices.capacity() == 0) continue;
+        c.vertices.clear();
+        spareVertices.push_back(SpareVertices{c.state, std::move(c.vertices)});
+    }
     frame.clear();
     kept = 0;
     lastFrameKnown = !frameCut;  // the record of a cut frame is not all it drew

@@ -272,6 +272,16 @@ private:
     // not yet run; any run already make the frame one drawn whole), and
     // the last frame's, all run.
     std::vector<BackCommand> frame, lastFrame;
+    // The last frame's vertices by the state they were drawn with, each for
+    // this frame's batch of that state: frames are alike, and a flock's
+    // thousands of vertices are then neither allocated nor freed each frame.
+    struct SpareVertices {
+        GlDrawState state;
+        std::vector<GlVertex> vertices;
+    };
+    std::vector<SpareVertices> spareVertices;
+    void TakeSpareVertices(const GlDrawState& state);
+    std::vector<GlVertex> partVertices;  // of a draw cut to one rectangle of the damage
     std::size_t kept = 0;
     bool frameCut = false;        // its first commands no longer kept
     bool lastFrameKnown = false;  // the back buffer holds what lastFrame draws

@@ -185,6 +185,7 @@ HRESULT GlRenderer::Draw(D3DPRIMITIVETYPE type, std::uint32_t fvf, const void* v
 
     const GlDrawState state = CurrentState();
     if (!batch.empty() && std::memcmp(&state, &batchState, sizeof state) != 0) Flush();
+    if (batch.empty()) TakeSpareVertices(state);
     batchState = state;
     const std::size_t start = batch.size();
     auto at = [&](std::uint32_t k) -> const GlVertex& {
@@ -473,6 +474,15 @@ void GlRenderer::Apply(const GlDrawState& s) {
     }
     applied = s;
     stateKnown = true;
+}
+
+void GlRenderer::TakeSpareVertices(const GlDrawState& state) {
+    for (SpareVertices& spare : spareVertices) {
+        if (spare.vertices.capacity() <= batch.capacity() || std::memcmp(&spare.state, &state, sizeof state) != 0)
+            continue;
+        batch.swap(spare.vertices);
+        return;
+    }
 }
 
 void GlRenderer::Flush() {
