@@ -1,4 +1,6 @@
 // Hollowmere: the entry point. Everything else lives in the library.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,16 @@ void AttachLogSink() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pictures of a megabyte or more in mappings of their own, whose memory
+    // goes back at once when they are let go. Left to itself the C library
+    // raises that bound past a picture's size at the first one freed, and
+    // from then on the decoder's and the upload's passing copies of each are
+    // cut from the heap, whose space stays ours: about 2 MB more at the peak.
+    // A frame allocates nothing that large (its vertices are kept from one
+    // frame to the next). The heap's top is let go past twice that, as the
+    // library itself would once it had raised the bound.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 2 << 20);
     AttachLogSink();
     RealPlatform::RouteBackendLog([](const char* text) { CLogger::Log(text); });
     RealPlatform real(argc, argv);
