@@ -73,9 +73,10 @@ bool GlRenderer::Init() {
     // Mesa's software rasteriser starts a thread for every processor and
     // shares each frame out among them all; waking them costs more than our
     // frames gain from it. Measured at 60 Hz, one thread holds a 1024 x 768
-    // screen with a third of its time to spare for a half to two thirds of
-    // the processors' time that four took, and each further 1024 x 768 of
-    // screen needs about one more. The driver reads this when the first GL
+    // screen with a third of its time to spare, for about two thirds of the
+    // processors' time that four took, and each further 1024 x 768 of screen
+    // needs about one more (one falls short of 60 frames a second at
+    // 1365 x 768). The driver reads this when the first GL
     // window is made, after the video starts; the user's own setting stands.
     if (std::getenv("LP_NUM_THREADS") == nullptr) {
         SDL_DisplayMode desktop{};

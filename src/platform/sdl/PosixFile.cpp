@@ -30,7 +30,8 @@ std::uint64_t PageDigest(const std::uint8_t* bytes, std::size_t length) {
 
 class ReadFileCopy : public MappedFile {
 public:
-    ReadFileCopy(void* address, std::size_t size, int fd) : address(address), size(size), fd(fd) {}
+    ReadFileCopy(void* address, std::size_t size, int fd)
+        : address(address), size(size), fd(fd), pageSize(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {}
     ~ReadFileCopy() override {
         munmap(address, size);
         if (fd >= 0) close(fd);
@@ -44,25 +45,25 @@ public:
     // Only whole pages inside the range go: a page it shares with bytes
     // outside it may still be read.
     void Release(std::size_t offset, std::size_t length) override {
-        if (fd < 0 || offset > size || length > size - offset) return;
-        const std::size_t first = (offset + kPage - 1) / kPage;
-        const std::size_t end = (offset + length) / kPage;
+        if (fd < 0 || pageSize == 0 || offset > size || length > size - offset) return;
+        const std::size_t first = (offset + pageSize - 1) / pageSize;
+        const std::size_t end = (offset + length) / pageSize;
         if (first >= end) return;
         for (std::size_t page = first; page < end; ++page)
-            if (digests.count(page) == 0) digests[page] = PageDigest(Page(page), kPage);
-        madvise(Page(first), (end - first) * kPage, MADV_DONTNEED);
+            if (digests.count(page) == 0) digests[page] = PageDigest(Page(page), pageSize);
+        madvise(Page(first), (end - first) * pageSize, MADV_DONTNEED);
     }
 
     bool Restore(std::size_t offset, std::size_t length) override {
         if (offset > size || length > size - offset) return false;
         if (length == 0 || digests.empty()) return true;
-        const std::size_t first = offset / kPage;
-        const std::size_t end = (offset + length + kPage - 1) / kPage;
+        const std::size_t first = offset / pageSize;
+        const std::size_t end = (offset + length + pageSize - 1) / pageSize;
         for (std::size_t page = first; page < end; ++page) {
             auto released = digests.find(page);
             if (released == digests.end()) continue;
-            if (!ReadPage(page) || PageDigest(Page(page), kPage) != released->second) {
-                madvise(Page(page), kPage, MADV_DONTNEED);  // zeros again, and it may be asked for again
+            if (!ReadPage(page) || PageDigest(Page(page), pageSize) != released->second) {
+                madvise(Page(page), pageSize, MADV_DONTNEED);  // zeros again, and it may be asked for again
                 return false;
             }
             digests.erase(released);
@@ -71,28 +72,27 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPage = 4096;
-
-    std::uint8_t* Page(std::size_t page) const { return static_cast<std::uint8_t*>(address) + page * kPage; }
+    std::uint8_t* Page(std::size_t page) const { return static_cast<std::uint8_t*>(address) + page * pageSize; }
 
     // A released page is whole, so all its bytes are the file's.
     bool ReadPage(std::size_t page) {
         std::uint8_t* to = Page(page);
-        if (mprotect(to, kPage, PROT_READ | PROT_WRITE) != 0) return false;
+        if (mprotect(to, pageSize, PROT_READ | PROT_WRITE) != 0) return false;
         std::size_t done = 0;
-        while (done < kPage) {
-            const ssize_t got = pread(fd, to + done, kPage - done, static_cast<off_t>(page * kPage + done));
+        while (done < pageSize) {
+            const ssize_t got = pread(fd, to + done, pageSize - done, static_cast<off_t>(page * pageSize + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             done += static_cast<std::size_t>(got);
         }
-        mprotect(to, kPage, PROT_READ);
-        return done == kPage;
+        mprotect(to, pageSize, PROT_READ);
+        return done == pageSize;
     }
 
     void* address;
     std::size_t size;
     int fd;  // kept to read released pages again (none: nothing is released)
+    const std::size_t pageSize;  // the system's: memory goes back in pages
     std::unordered_map<std::size_t, std::uint64_t> digests;  // of the pages released, by page
 };
 
