@@ -44,15 +44,24 @@ bool CResourceArchive::OpenView(std::unique_ptr<MappedFile> file) {
     view = std::move(file);
     cursors.clear();
     cursors.push_back({ReadU16(base), rootLength, base + kHeaderSize, base + visible});
-    ReleaseFileData();
     return true;
 }
 
+void CResourceArchive::HoldOnly(const std::vector<const char*>& paths) {
+    if (!IsOpen()) return;
+    std::vector<const std::uint8_t*> held;
+    for (const char* path : paths) {
+        const std::uint8_t* bytes = nullptr;
+        std::uint32_t size = 0;
+        if (FindEntry(path, &bytes, &size)) held.push_back(bytes);
+    }
+    ReleaseFileData(held);
+}
+
 // Lookups read chunk headers and names only, until one hands out a file's
-// data: until then the data can give its memory back, so that a run holds
-// the entries it is decoding rather than the whole archive. The scan is the
+// data: until then the data can give its memory back. The scan is the
 // lookups' own: a child that cannot be a chunk ends its siblings' scan.
-void CResourceArchive::ReleaseFileData() {
+void CResourceArchive::ReleaseFileData(const std::vector<const std::uint8_t*>& held) {
     struct Level {
         const std::uint8_t* from;
         const std::uint8_t* end;
@@ -78,7 +87,7 @@ void CResourceArchive::ReleaseFileData() {
         level.from = end;
         if (identifier == kFolderChunk || identifier == kFileChunk)
             levels.push_back({payload, end, identifier == kFileChunk});
-        else if (identifier == kDataChunk && inFile)
+        else if (identifier == kDataChunk && inFile && std::find(held.begin(), held.end(), payload) == held.end())
             view->Release(static_cast<std::size_t>(payload - base), static_cast<std::size_t>(end - payload));
     }
 }

@@ -3,9 +3,10 @@
 // names, file data) held read-only as a whole: a copy read when the archive
 // opens, so that the file changing on disk afterwards cannot reach the bytes.
 // Lookups by path return a pointer into that copy and a byte count; nothing
-// more is copied. The files' data give their memory back until a lookup
-// hands them out, and again once let go (a real file's copy reads them from
-// the file again, and a lookup fails if they are no longer what was read).
+// more is copied. A run names the entries it will read (HoldOnly): the
+// other files' data give their memory back, as do the held ones once let
+// go; a real file's copy reads such data from the file again if they are
+// looked up, and the lookup fails if they are no longer what was read.
 //
 // Chunk: identifier (u16 LE), length (u32 LE, header included), payload.
 // Folder (1): a name chunk, then folders and files. File (2): a name chunk and
@@ -52,6 +53,10 @@ public:
     // The bytes of a lookup that nobody reads any more, the entry decoded:
     // their memory may go until the entry is looked up again.
     void LetGo(const std::uint8_t* bytes, std::uint32_t size);
+    // Every file's data but those of the paths give their memory back until
+    // looked up: what a run will load stays as it was read, whatever then
+    // happens to the file, and the rest of the archive costs it nothing.
+    void HoldOnly(const std::vector<const char*>& paths);
 
     // The one archive of the program.
     static CResourceArchive& Instance();
@@ -70,7 +75,7 @@ private:
     bool DescendFrom(const std::uint8_t* position, std::uint16_t identifier, std::uint32_t ordinal);
     void Ascend();
     void ResetToRoot();
-    void ReleaseFileData();
+    void ReleaseFileData(const std::vector<const std::uint8_t*>& held);
     const std::uint8_t* PayloadAddress() const { return cursors.back().payload; }
     std::uint32_t PayloadSize() const;
     bool CurrentNameEquals(const char* component, std::size_t length) const;

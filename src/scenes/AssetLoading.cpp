@@ -26,8 +26,9 @@ bool CSaverApp::LoadMesh(const char* path, std::unique_ptr<CMeshObject>& slot) {
     if (!FindInArchive(path, &bytes, &size)) return ReportMissing("ERROR: Can't load mesh:", path);
     // The slot's earlier mesh, if any, is released rather than leaked.
     slot = std::make_unique<CMeshObject>();
+    // Kept, not let go: a run loads the first bat frame twice, and a second
+    // read from a file changed meanwhile would lose it. They are small.
     slot->Load(bytes, size);
-    CResourceArchive::Instance().LetGo(bytes, size);
     return true;
 }
 

@@ -53,6 +53,10 @@ public:
     // Makes the scene with that id the one that runs (none for Unchosen or
     // an id the table does not have).
     void ChooseScene(Scene id);
+    // Whether the run loads the picture (not every one listed is wanted).
+    bool Loads(const TextureEntry& entry) const;
+    // Tells the archive what the run will load.
+    void HoldAssets();
     // The scene the settings chose; null before one is chosen.
     SceneModule* ChosenScene() { return scene.get(); }
     // The chosen scene as the kind it is; it must be that kind.

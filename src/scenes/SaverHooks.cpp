@@ -55,6 +55,7 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     Schedule(Wind, 0);
     if (scene) scene->Start(*this);
 
+    HoldAssets();
     for (int i = 0; i < 3; ++i) LoadMesh(kBatFramePaths[i], bats.frames[i]);
     LoadMesh(kBatFramePaths[0], bats.mesh);
     bats.flock = scene ? scene->MakeFlock(optBats) : std::make_unique<CBatFlock>(optBats, glm::vec3(0.0f));
@@ -65,6 +66,40 @@ HRESULT CSaverApp::OneTimeSceneInit() {
     camera.lookAt = {0.0f, 3.0f, 0.0f};
     visitor.Scatter();
     return 0;
+}
+
+// Of the exit's creatures only the one chosen at start can come: the other
+// four pictures would hold 9 MB for nothing.
+bool CSaverApp::Loads(const TextureEntry& entry) const {
+    return !ExitVisitor::IsPicture(entry.key) || std::strcmp(entry.key, ExitVisitor::Picture(exitSound)) == 0;
+}
+
+// What this run loads stays in the archive's copy as it was read; the rest
+// of it (the other scenes, the creatures not chosen) gives its memory back.
+// Both of a picture's paintings are held: which one is wanted follows the
+// window, not made yet.
+void CSaverApp::HoldAssets() {
+    std::vector<const char*> paths(kBatFramePaths, kBatFramePaths + 3);
+    paths.push_back("splash.jpg");
+    const auto textures = [this, &paths](const std::vector<TextureEntry>& entries) {
+        for (const TextureEntry& entry : entries) {
+            if (!Loads(entry)) continue;
+            paths.push_back(entry.path);
+            if (entry.widePath != nullptr) paths.push_back(entry.widePath);
+        }
+    };
+    if (scene) {
+        textures(scene->Textures());
+        for (const char* mesh : scene->Meshes()) paths.push_back(mesh);
+    }
+    textures(CommonTextures());
+    if (optSound != 0) {
+        SceneSounds slots;
+        for (const SoundEntry& entry : CommonSounds(slots)) paths.push_back(entry.path);
+        if (scene)
+            for (const SoundEntry& entry : scene->Sounds(slots)) paths.push_back(entry.path);
+    }
+    CResourceArchive::Instance().HoldOnly(paths);
 }
 
 void CSaverApp::ChooseScene(Scene id) {
@@ -122,12 +157,9 @@ HRESULT CSaverApp::InitDeviceObjects() {
     // A window of another program's may be reshaped later; its picture
     // follows, so it keeps the sides at hand.
     const bool wide = canvas.Margin() > 0 || hostWindow != 0;
-    // Of the exit's creatures only the one chosen at start can come: the
-    // other four pictures would hold 9 MB for nothing.
-    const char* const visitorPicture = ExitVisitor::Picture(exitSound);
-    const auto load = [this, primaryType, wide, visitorPicture](const std::vector<TextureEntry>& entries) {
+    const auto load = [this, primaryType, wide](const std::vector<TextureEntry>& entries) {
         for (const TextureEntry& entry : entries) {
-            if (ExitVisitor::IsPicture(entry.key) && std::strcmp(entry.key, visitorPicture) != 0) continue;
+            if (!Loads(entry)) continue;
             const char* path = wide && entry.widePath != nullptr ? entry.widePath : entry.path;
             LoadTexture(entry.key, path, entry.primaryType ? primaryType : 200, entry.flags);
         }

@@ -75,6 +75,8 @@ public:
     virtual std::unique_ptr<CBatFlock> MakeFlock(std::int32_t bats) const;
     // After its pictures are loaded: what it builds from them.
     virtual void TexturesLoaded(SceneLoading& loading) { (void)loading; }
+    // The archive paths of the meshes TexturesLoaded loads.
+    virtual std::vector<const char*> Meshes() const { return {}; }
     // The picture took a new shape (another program's window was resized):
     // what it keeps in the picture's pixels is made anew.
     virtual void Reshaped(const CanvasMap& canvas) { (void)canvas; }

@@ -38,6 +38,36 @@ int LoadedSounds(CSaverApp& app) {
     return loaded;
 }
 
+// The archive file as if cut the moment the run named what it loads: what
+// it gave back cannot be read again. A run that looks up anything it did
+// not name loses that asset.
+class CutOnceHeld : public MappedFile {
+public:
+    explicit CutOnceHeld(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
+    const std::uint8_t* Data() const override { return bytes.data(); }
+    std::size_t Size() const override { return bytes.size(); }
+    void Release(std::size_t offset, std::size_t length) override {
+        released.emplace_back(offset, offset + length);
+        releasedBytes += length;
+    }
+    bool Restore(std::size_t offset, std::size_t length) override {
+        for (const auto& range : released)
+            if (offset < range.second && range.first < offset + length) return false;
+        return true;
+    }
+    static std::size_t releasedBytes;
+
+private:
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::pair<std::size_t, std::size_t>> released;
+};
+std::size_t CutOnceHeld::releasedBytes = 0;
+
+std::vector<std::uint8_t> ArchiveBytes() {
+    std::ifstream file(HM_RESOURCE_DAT, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 struct ManifestCase {
     const char* name;
     int fileScene;        // the settings file's numbering
@@ -60,7 +90,8 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
     for (const ManifestCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Each run lets the archive go once its assets are loaded.
-        ASSERT_TRUE(CResourceArchive::Instance().OpenView(MapFileReadOnly(HM_RESOURCE_DAT)));
+        CutOnceHeld::releasedBytes = 0;
+        ASSERT_TRUE(CResourceArchive::Instance().OpenView(std::make_unique<CutOnceHeld>(ArchiveBytes())));
         SaverRun run("hm-manifest-test", c.fileScene, c.sound);
         CSaverApp& app = *run.app;
         FakePlatform& fake = run.fake;
@@ -69,6 +100,9 @@ TEST(Manifest, EachSceneLoadsItsOwnAssetsThenTheCommonOnes) {
 
         EXPECT_FALSE(app.fatalError);
         EXPECT_EQ(app.sceneIndex, c.sceneIndex);
+        // It named all it loaded; the other scenes' data (megabytes) went.
+        for (const std::string& line : logs.lines) EXPECT_NE(line.rfind("ERROR: Can't load", 0), 0u) << line;
+        EXPECT_GT(CutOnceHeld::releasedBytes, 4u << 20);
         // Textures are released with the device; the log kept their order.
         std::vector<std::string> loaded;
         for (const std::string& line : logs.lines)

@@ -472,9 +472,10 @@ TEST(PosixFile, WrittenArchiveOpensFromDisk) {
 // What users do to an installed archive while the program runs: "cp new.dat
 // resource.dat" cuts the file and writes it again in place, "truncate" cuts
 // it, a package upgrade removes it or puts a new one in its place. None of it
-// may reach the bytes the open archive hands out, nor fault their reader. An
-// entry whose memory went until it is looked up (all but the smallest) comes
-// back from the file as it was, or, the file no longer holding it, is refused.
+// may reach the bytes the open archive hands out, nor fault their reader: the
+// entries the run holds are as they were read. One it did not name, whose
+// memory went until it is looked up, comes back from the file as it was, or,
+// the file no longer holding it, is refused.
 TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
     const std::string mesh =
         "xof 0302txt 0032\n"
@@ -486,17 +487,20 @@ TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
     ASSERT_TRUE(writer.AddFile("splash.jpg", Text("SPLASH")));
     ASSERT_TRUE(writer.AddFile("Scene01/big.dds", Text(big)));
     ASSERT_TRUE(writer.AddFile("scene02/boiler.x", Text(mesh)));
+    const std::string other(big.rbegin(), big.rend());
+    ASSERT_TRUE(writer.AddFile("scene03/other.dds", Text(other)));
     const Bytes built = writer.Build();
 
     const struct {
         const char* name;
         std::function<void(const fs::path&)> change;
-        bool bigKept;  // else refused
+        bool otherKept;  // else refused
     } cases[] = {
         {"cut to nothing", [](const fs::path& p) { fs::resize_file(p, 0); }, false},
         {"cut in the middle", [&](const fs::path& p) { fs::resize_file(p, built.size() / 2); }, false},
-        {"cut to one byte short, past the big entry", [&](const fs::path& p) { fs::resize_file(p, built.size() - 1); },
-         true},
+        // The last byte lies in the file's last page, part of which is not
+        // the entry's: never given back, never read again.
+        {"cut to one byte short", [&](const fs::path& p) { fs::resize_file(p, built.size() - 1); }, true},
         {"rewritten in place with other bytes",
          [&](const fs::path& p) {
              std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
@@ -526,6 +530,7 @@ TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
         PosixSystem system(1, argv, folder.path.string());
         CResourceArchive archive;
         ASSERT_TRUE(archive.Open(system, path.c_str()));
+        archive.HoldOnly({"splash.jpg", "SCENE01/big.dds", "scene02/boiler.x"});
         // One entry looked up before the change, the rest after it.
         const std::uint8_t* splash = nullptr;
         std::uint32_t splashSize = 0;
@@ -536,14 +541,18 @@ TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(splash), splashSize), "SPLASH");
         const std::uint8_t* bytes = nullptr;
         std::uint32_t size = 0;
-        if (c.bigKept) {
-            ASSERT_TRUE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
-            EXPECT_TRUE(size == big.size() && std::memcmp(bytes, big.data(), size) == 0) << "the entry's bytes changed";
+        ASSERT_TRUE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
+        EXPECT_TRUE(size == big.size() && std::memcmp(bytes, big.data(), size) == 0) << "the entry's bytes changed";
+        const std::uint8_t* otherBytes = nullptr;
+        if (c.otherKept) {
+            ASSERT_TRUE(archive.FindEntry("scene03/other.dds", &otherBytes, &size));
+            EXPECT_TRUE(size == other.size() && std::memcmp(otherBytes, other.data(), size) == 0)
+                << "the entry's bytes changed";
         } else {
-            EXPECT_FALSE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
-            EXPECT_EQ(bytes, nullptr);
+            EXPECT_FALSE(archive.FindEntry("scene03/other.dds", &otherBytes, &size));
+            EXPECT_EQ(otherBytes, nullptr);
             // And again: refused, not zeros.
-            EXPECT_FALSE(archive.FindEntry("scene01/BIG.dds", &bytes, &size));
+            EXPECT_FALSE(archive.FindEntry("scene03/other.dds", &otherBytes, &size));
         }
         ASSERT_TRUE(archive.FindEntry("Scene02/boiler.x", &bytes, &size));
         CMeshObject loaded;
@@ -557,19 +566,20 @@ TEST(PosixFile, AnOpenArchiveKeepsItsBytesWhateverHappensToTheFile) {
     }
 }
 
-// A run holds the entry it is decoding, not the whole archive: the files'
-// data are not in memory until a lookup hands them out, and go again once let
+// A run holds what it named, not the whole archive: the other files' data
+// are not in memory until a lookup hands them out, and any go again once let
 // go; looked up again they are the same bytes.
-TEST(PosixFile, AnOpenArchiveHoldsOnlyTheEntriesHandedOut) {
+TEST(PosixFile, AnOpenArchiveHoldsOnlyTheEntriesNamed) {
     const auto pattern = [](std::size_t n, unsigned seed) {
         std::string bytes(n, '\0');
         for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(((i + seed) * 2654435761u) >> 11);
         return bytes;
     };
-    const std::string first = pattern(1 << 20, 1), second = pattern(1 << 20, 7);
+    const std::string first = pattern(1 << 20, 1), second = pattern(1 << 20, 7), third = pattern(1 << 20, 13);
     ArchiveWriter writer;
     ASSERT_TRUE(writer.AddFile("scene01/first.dds", Text(first)));
     ASSERT_TRUE(writer.AddFile("scene01/second.dds", Text(second)));
+    ASSERT_TRUE(writer.AddFile("scene02/third.dds", Text(third)));
     TempFolder folder;
     const fs::path path = folder.path / "resource.dat";
     std::string error;
@@ -579,6 +589,7 @@ TEST(PosixFile, AnOpenArchiveHoldsOnlyTheEntriesHandedOut) {
     PosixSystem system(1, argv, folder.path.string());
     CResourceArchive archive;
     ASSERT_TRUE(archive.Open(system, path.c_str()));
+    archive.HoldOnly({"Scene02/Third.dds", "no/such/file"});
 
     // Pages of [bytes, bytes + size) in memory, of those wholly inside it.
     const auto resident = [](const std::uint8_t* bytes, std::uint32_t size) {
@@ -593,7 +604,12 @@ TEST(PosixFile, AnOpenArchiveHoldsOnlyTheEntriesHandedOut) {
     };
     const std::uint8_t* a = nullptr;
     const std::uint8_t* b = nullptr;
-    std::uint32_t aSize = 0, bSize = 0;
+    const std::uint8_t* c = nullptr;
+    std::uint32_t aSize = 0, bSize = 0, cSize = 0;
+    // The one named is there as read, before anything looks at it.
+    ASSERT_TRUE(archive.FindEntry("scene02/third.dds", &c, &cSize));
+    EXPECT_EQ(resident(c, cSize).first, resident(c, cSize).second);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c), cSize), third);
     ASSERT_TRUE(archive.FindEntry("scene01/first.dds", &a, &aSize));
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(a), aSize), first);
     EXPECT_EQ(resident(a, aSize).first, resident(a, aSize).second);

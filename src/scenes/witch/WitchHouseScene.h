@@ -15,6 +15,7 @@ public:
     static constexpr const char* kBoilerMeshPath = "Scene02/boiler.x";
 
     const std::vector<TextureEntry>& Textures() const override;
+    std::vector<const char*> Meshes() const override { return {kBoilerMeshPath}; }
     std::vector<SoundEntry> Sounds(SceneSounds& shared) override;
     void Start(CEventTimer& events) override;
     // A small room: a third of the flock, further back.
