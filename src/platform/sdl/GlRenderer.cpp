@@ -52,7 +52,7 @@ Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
 
 int RasterThreads(int processors, long long screenPixels) {
     constexpr int kMost = 4;
-    constexpr long long kShare = 1024 * 768;
+    constexpr long long kShare = 1366 * 768 / 2;
     const long long wanted = screenPixels > 0 ? (screenPixels + kShare - 1) / kShare : kMost;
     return static_cast<int>(std::max(1LL, std::min({wanted, static_cast<long long>(kMost),
                                                     static_cast<long long>(processors)})));
@@ -72,11 +72,10 @@ bool GlRenderer::Init() {
     videoStarted = true;
     // Mesa's software rasteriser starts a thread for every processor and
     // shares each frame out among them all; waking them costs more than our
-    // frames gain from it. Measured at 60 Hz, one thread holds a 1024 x 768
-    // screen with a third of its time to spare, for about two thirds of the
-    // processors' time that four took, and each further 1024 x 768 of screen
-    // needs about one more (one falls short of 60 frames a second at
-    // 1365 x 768). The driver reads this when the first GL
+    // frames gain from it. Measured at 60 Hz on a busy machine, two threads
+    // hold a 1366 x 768 screen for 10 to 15 % less of the processors' time
+    // than four, one falls short of 60 frames a second even at 1024 x 768,
+    // and 1920 x 1080 needs four (three fell to 48). The driver reads this when the first GL
     // window is made, after the video starts; the user's own setting stands.
     if (std::getenv("LP_NUM_THREADS") == nullptr) {
         SDL_DisplayMode desktop{};
