@@ -81,7 +81,7 @@ bool CSaverApp::Loads(const TextureEntry& entry) const {
 void CSaverApp::HoldAssets() {
     std::vector<const char*> paths(kBatFramePaths, kBatFramePaths + 3);
     paths.push_back("splash.jpg");
-    const auto textures = [this, &paths](const std::vector<TextureEntry>& entries) {
+    const auto pictures = [this, &paths](const std::vector<TextureEntry>& entries) {
         for (const TextureEntry& entry : entries) {
             if (!Loads(entry)) continue;
             paths.push_back(entry.path);
@@ -89,10 +89,10 @@ void CSaverApp::HoldAssets() {
         }
     };
     if (scene) {
-        textures(scene->Textures());
+        pictures(scene->Textures());
         for (const char* mesh : scene->Meshes()) paths.push_back(mesh);
     }
-    textures(CommonTextures());
+    pictures(CommonTextures());
     if (optSound != 0) {
         SceneSounds slots;
         for (const SoundEntry& entry : CommonSounds(slots)) paths.push_back(entry.path);
