@@ -8,7 +8,6 @@
 
 #include "assets/ResourceArchive.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/sdl/PosixFile.h"
 #include "scenes/Manifest.h"
 #include "scenes/SaverApp.h"
 #include "scenes/crypt/CryptScene.h"
