@@ -475,19 +475,20 @@ TEST(GlDisplay, RasterThreadsFollowTheScreen) {
         int expected;
     };
     const Case cases[] = {
-        {"800 x 600", 15, 800 * 600, 1},
-        {"a preview pane", 15, 320 * 240, 1},
-        {"1024 x 768", 15, 1024 * 768, 2},
+        {"800 x 600: drawn in the saver's own thread", 15, 800 * 600, 0},
+        {"a preview pane", 15, 320 * 240, 0},
+        {"1024 x 768", 15, 1024 * 768, 0},
+        {"a pixel more than 1024 x 768", 15, 1024 * 768 + 1, 2},
         {"1366 x 768, two shares", 15, 1366 * 768, 2},
         {"a pixel more than two shares", 15, 1366 * 768 + 1, 3},
         {"1280 x 1024", 15, 1280 * 1024, 3},
         {"1920 x 1080", 15, 1920 * 1080, 4},
         {"3840 x 2160, four at most", 15, 3840 * 2160, 4},
         {"1920 x 1080 on two processors", 2, 1920 * 1080, 2},
-        {"one processor", 1, 3840 * 2160, 1},
+        {"one processor", 1, 3840 * 2160, 0},
         {"a screen not known", 15, 0, 4},
         {"a screen not known, two processors", 2, 0, 2},
-        {"no processors reported", 0, 1920 * 1080, 1},
+        {"no processors reported", 0, 1920 * 1080, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

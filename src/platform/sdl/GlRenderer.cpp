@@ -52,10 +52,11 @@ Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
 
 int RasterThreads(int processors, long long screenPixels) {
     constexpr int kMost = 4;
+    constexpr long long kOwnThread = 1024 * 768;
     constexpr long long kShare = 1366 * 768 / 2;
+    if (processors <= 1 || (screenPixels > 0 && screenPixels <= kOwnThread)) return 0;
     const long long wanted = screenPixels > 0 ? (screenPixels + kShare - 1) / kShare : kMost;
-    return static_cast<int>(std::max(1LL, std::min({wanted, static_cast<long long>(kMost),
-                                                    static_cast<long long>(processors)})));
+    return static_cast<int>(std::min({wanted, static_cast<long long>(kMost), static_cast<long long>(processors)}));
 }
 
 std::shared_ptr<GlRenderer> GlRenderer::Create() {
@@ -72,11 +73,13 @@ bool GlRenderer::Init() {
     videoStarted = true;
     // Mesa's software rasteriser starts a thread for every processor and
     // shares each frame out among them all; waking them costs more than our
-    // frames gain from it. Measured at 60 Hz on a busy machine, two threads
-    // hold a 1366 x 768 screen for 10 to 15 % less of the processors' time
-    // than four, one falls short of 60 frames a second even at 1024 x 768,
-    // and 1920 x 1080 needs four (three fell to 48). The driver reads this when the first GL
-    // window is made, after the video starts; the user's own setting stands.
+    // frames gain from it. Measured at 60 Hz: up to 1024 x 768 a frame drawn
+    // in our own thread takes a third less of the processors' time than two
+    // threads and leaves a third of the frame to spare, with half of the
+    // processors busy elsewhere too; two threads hold a 1366 x 768 screen for
+    // 10 to 15 % less than four, and 1920 x 1080 needs four (three fell to
+    // 48). The driver reads this when the first GL window is made, after the
+    // video starts; the user's own setting stands.
     if (std::getenv("LP_NUM_THREADS") == nullptr) {
         SDL_DisplayMode desktop{};
         const long long pixels = SDL_GetDesktopDisplayMode(0, &desktop) == 0

@@ -47,8 +47,10 @@ class Surface;
 Rect LetterboxRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 
 // Rasterising threads to ask of Mesa's software driver for a screen of that
-// many pixels (0: not known) on that many processors: one for each half of
-// a 1366 x 768 screen, four at most, never more than the processors.
+// many pixels (0: not known) on that many processors: none (the frame drawn
+// in the calling thread) up to 1024 x 768 or on one processor, else one for
+// each half of a 1366 x 768 screen, four at most, never more than the
+// processors.
 int RasterThreads(int processors, long long screenPixels);
 
 // The state one batch is drawn with. Plain words only: compared with memcmp.
