@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include "platform/sdl/GlXErrors.h"
 
 namespace {
@@ -47,6 +49,35 @@ TEST(GlXErrors, AGeometryRequestForAVanishedWindowAnswersNoSize) {
     // A library loaded later (the driver) binds the name in the global
     // scope: it must find this definition, not Xlib's.
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "XGetGeometry"), reinterpret_cast<void*>(&XGetGeometry));
+}
+
+// SDL reads the map state of a window it is about to destroy without
+// looking at the answer; after the window went with its host it must read
+// unmapped, or SDL waits for ever for the unmap.
+TEST(GlXErrors, AnAttributesRequestForAVanishedWindowAnswersUnmapped) {
+    ::Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    InstallXErrorHandler();
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 3, 4, 64, 32, 0, 0, 0);
+    XMapWindow(display, gone);
+    XDestroyWindow(display, gone);
+    XWindowAttributes attributes;
+    std::memset(&attributes, 0xA5, sizeof attributes);  // what a stack might hold
+    EXPECT_EQ(XGetWindowAttributes(display, gone, &attributes), 0);
+    EXPECT_EQ(attributes.map_state, IsUnmapped);
+    EXPECT_EQ(attributes.width, 0);
+    EXPECT_EQ(attributes.height, 0);
+    // A live, mapped window is answered as before.
+    const Window live = XCreateSimpleWindow(display, DefaultRootWindow(display), 3, 4, 64, 32, 0, 0, 0);
+    XMapWindow(display, live);
+    XSync(display, False);
+    ASSERT_NE(XGetWindowAttributes(display, live, &attributes), 0);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    EXPECT_EQ(attributes.width, 64);
+    EXPECT_EQ(attributes.height, 32);
+    XDestroyWindow(display, live);
+    XCloseDisplay(display);
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "XGetWindowAttributes"), reinterpret_cast<void*>(&XGetWindowAttributes));
 }
 
 }  // namespace

@@ -56,3 +56,17 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
     }
     return answered;
 }
+
+// SDL (2.26, as Debian 12 ships it) hides a window before destroying it:
+// it asks for the window's attributes without looking at the answer, and
+// when the window is gone (with its host) reads a map state from memory it
+// never set; taken for mapped, it then waits for an unmap the server will
+// never send, and the run hangs on its way out. A failed request here
+// answers a window of nothing, unmapped.
+extern "C" Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes) {
+    using Request = Status (*)(Display*, Window, XWindowAttributes*);
+    static const Request xlib = reinterpret_cast<Request>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+    const Status answered = xlib != nullptr ? xlib(display, window, attributes) : 0;
+    if (answered == 0) *attributes = XWindowAttributes{};
+    return answered;
+}

@@ -5,5 +5,6 @@
 void InstallXErrorHandler();
 // How many X errors were swallowed so far.
 unsigned long SwallowedXErrors();
-// XGetGeometry is defined there too: a failed request leaves every answer
-// zero, whoever asked (see the definition for the driver that needs it).
+// XGetGeometry and XGetWindowAttributes are defined there too: a failed
+// request leaves every answer zero, whoever asked (see the definitions for
+// the driver and the library that need it).
