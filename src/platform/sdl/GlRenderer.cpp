@@ -76,10 +76,11 @@ bool GlRenderer::Init() {
     // frames gain from it. Measured at 60 Hz: up to 1024 x 768 a frame drawn
     // in our own thread takes a quarter to a third less of the processors'
     // time than two threads and leaves a third of the frame to spare, with
-    // half of the processors busy elsewhere too; two threads hold a 1366 x 768 screen for
-    // 10 to 15 % less than four, and 1920 x 1080 needs four (three fell to
-    // 48). The driver reads this when the first GL window is made, after the
-    // video starts; the user's own setting stands.
+    // half of the processors busy elsewhere too; two threads hold a
+    // 1366 x 768 screen for 10 to 15 % less than four, and 1920 x 1080
+    // needs four (three fell to 48). The driver reads this when the first
+    // GL window is made, after the video starts; the user's own setting
+    // stands.
     if (std::getenv("LP_NUM_THREADS") == nullptr) {
         SDL_DisplayMode desktop{};
         const long long pixels = SDL_GetDesktopDisplayMode(0, &desktop) == 0
